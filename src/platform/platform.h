@@ -1,0 +1,33 @@
+// What the program needs from the operating system. One implementation file per platform.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Characters that end a directory part of a path.
+extern const std::string_view pathSeparators;
+
+// Full path of the running program's own file, whatever was typed to start it; argv0 when
+// the system cannot tell.
+std::string ownExecutablePath(const char* argv0);
+
+// Starts the program file at path (no search of the search path) with args, sharing the
+// console and environment, and waits for it. Exit status as a signed value; -1 when it cannot
+// be started or is ended by a signal.
+int32_t runProgram(const std::string& path, const std::vector<std::string>& args);
+
+// True when a directory entry of that name exists, file or directory; a name with * or ?
+// exists when anything matches it.
+bool fileExists(const std::string& name);
+
+// Removes one file by its exact name; failures are ignored.
+void deleteFile(const std::string& name);
+
+// Waits for one character on standard input and discards it; returns at end of input.
+void readOneCharacter();
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+#include "settings/config_reader.h"
+
+#include <fstream>
+#include <optional>
+
+#include "settings/integer.h"
+#include "settings/text.h"
+
+namespace {
+
+constexpr int carriageReturn = 13;
+constexpr int ctrlZ = 26;
+constexpr std::size_t lineBufferSize = 256;  // a line may hold 255 characters
+
+std::string_view withoutTrailingComma(std::string_view value) {
+    if (!value.empty() && value.back() == ',') value.remove_suffix(1);
+    return value;
+}
+
+// Sets one key; returns false when its value is not the number it must be.
+bool applyKey(const std::string& key, std::string_view value, TCommandline& settings) {
+    if (key == "port") {
+        settings.port = "COM" + std::string(value);
+    } else if (key == "baudrate") {
+        // The file gives the rate in units of 10 baud.
+        std::optional<int32_t> tens = toInt32(value);
+        if (!tens || *tens > INT32_MAX / 10 || *tens < INT32_MIN / 10) return false;
+        settings.baudRate = *tens * 10;
+    } else if (key == "parity") {
+        std::optional<int32_t> parity = toInt32(value);
+        if (!parity) return false;
+        if (*parity >= 0 && *parity <= 2) settings.parity = *parity;
+    } else if (key == "wordlength") {
+        std::optional<int32_t> length = toInt32(value);
+        if (!length) return false;
+        settings.wordLength = static_cast<int8_t>(*length);
+    } else if (key == "pause") {
+        std::optional<int32_t> pause = value.empty() ? 1 : toInt32(value);
+        if (!pause) return false;
+        settings.pause = *pause != 0;
+    } else if (key == "debug") {
+        settings.debug = lowercased(value) == "on";
+    } else if (key == "copies") {
+        std::optional<int32_t> copies = toInt32(value);
+        if (!copies) return false;
+        settings.copies = *copies;
+    } else if (key == "reset") {
+        settings.resetCount = countResetItems(value);
+    } else if (key == "pausecommand") {
+        settings.pauseCommand = std::string(withoutTrailingComma(value));
+    }
+    return true;
+}
+
+// Applies one line; returns false and reports when a value is not a valid number.
+bool applyLine(std::string_view line, std::string_view fileName, int lineNumber,
+               TCommandline& settings, Console& console) {
+    line = line.substr(0, line.find('\0'));
+    line = line.substr(0, line.find(';'));
+    std::size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return true;
+    std::string key = lowercased(trimmed(line.substr(0, equals)));
+    std::string_view value = trimmed(line.substr(equals + 1));
+    if (applyKey(key, value, settings)) return true;
+    console.err("ERROR: Invalid number \"" + std::string(value) + "\" for key " + key + " in " +
+                std::string(fileName) + " line " + std::to_string(lineNumber) + "\n");
+    return false;
+}
+
+}  // namespace
+
+int32_t countResetItems(std::string_view value) {
+    value = withoutTrailingComma(trimmed(value));
+    if (!value.empty() && value.front() == ',') value.remove_prefix(1);
+    if (value.empty()) return 0;
+    int32_t commas = 0;
+    for (char c : value) commas += c == ',';
+    return commas + 1;
+}
+
+SettingsStatus readConfigStream(std::istream& in, std::string_view fileName,
+                                TCommandline& settings, Console& console) {
+    std::string line;
+    int lineNumber = 1;
+    for (;;) {
+        int c = in.get();
+        bool endOfFile = c == std::char_traits<char>::eof() || c == ctrlZ;
+        if (endOfFile && in.bad()) break;
+        if (endOfFile || c == '\n') {
+            if (!applyLine(line, fileName, lineNumber, settings, console)) {
+                return SettingsStatus::invalidNumber;
+            }
+            if (endOfFile) return SettingsStatus::ok;
+            line.clear();
+            ++lineNumber;
+            continue;
+        }
+        if (c == carriageReturn) continue;
+        line.push_back(static_cast<char>(c));
+        if (line.size() == lineBufferSize) break;
+    }
+    console.out("Configuration file seems fishy. Skipped reading!\n");
+    return SettingsStatus::unreadable;
+}
+
+SettingsStatus readConfigFile(const std::string& name, TCommandline& settings, Console& console) {
+    // Binary mode: line ends and Ctrl-Z are handled above, the same on every platform.
+    std::ifstream in(name, std::ios::binary);
+    if (!in.is_open()) {
+        console.err("ERROR: Cannot open configuration file " + name + "\n");
+        return SettingsStatus::unreadable;
+    }
+    return readConfigStream(in, name, settings, console);
+}

@@ -1,0 +1,111 @@
+#include "settings/options.h"
+
+#include <optional>
+#include <string_view>
+
+#include "settings/integer.h"
+#include "settings/text.h"
+
+namespace {
+
+// Takes the next comma-separated field off the front of rest. The last field leaves
+// nextDefault behind as the text of the field after it.
+std::string_view takeField(std::string_view& rest, std::string_view nextDefault) {
+    std::size_t comma = rest.find(',');
+    std::string_view field = rest.substr(0, comma);
+    rest = comma == std::string_view::npos ? nextDefault : rest.substr(comma + 1);
+    return field;
+}
+
+// /COMn:baud,word,stop,parity. Returns the field that is not a valid number, if any.
+std::optional<std::string_view> applySerialOption(const std::string& key, std::string_view value,
+                                                  TCommandline& settings) {
+    settings.port = key.substr(1, 5);
+    std::string_view rest = value;
+
+    std::string_view field = takeField(rest, "8");
+    std::optional<int32_t> baud = toInt32(field);
+    if (!baud) return field;
+    settings.baudRate = *baud;
+
+    field = takeField(rest, "0");
+    std::optional<int32_t> word = toInt32(field);
+    if (!word) return field;
+    settings.wordLength = static_cast<int8_t>(*word);
+
+    field = takeField(rest, "N");
+    std::optional<int32_t> stop = toInt32(field);
+    if (!stop) return field;
+    settings.stopBits = static_cast<int8_t>(*stop);
+
+    std::string parity = lowercased(rest.substr(0, rest.find(',')));
+    settings.parity = parity == "n" ? 0 : parity == "o" ? 1 : 2;
+    return std::nullopt;
+}
+
+// Applies one option. Returns the text that is not a valid number, if any.
+std::optional<std::string_view> applyOption(const std::string& argument, TCommandline& settings,
+                                            std::vector<std::string>& passThrough) {
+    std::size_t colon = argument.find(':');
+    std::string key = lowercased(std::string_view(argument).substr(0, colon));
+    std::string_view value =
+        colon == std::string::npos ? std::string_view() : std::string_view(argument).substr(colon + 1);
+
+    if (key == "/h") {
+        settings.help = true;
+    } else if (key.compare(0, 4, "/com") == 0) {
+        return applySerialOption(key, value, settings);
+    } else if (key == "/file") {
+        settings.tempFile = std::string(value);
+        settings.mode = "tactform";
+        passThrough.push_back(argument);
+    } else if (key == "/x") {
+        std::optional<int32_t> copies = toInt32(value);
+        if (!copies) return value;
+        settings.copies = *copies;
+    } else if (key == "/raw") {
+        settings.mode = "COM";
+    } else if (key == "/batch") {
+        // The translator always gets exactly one /BATCH from us.
+    } else if (key == "/debug") {
+        settings.debug = true;
+    } else if (key == "/pause") {
+        // Unlike the configuration key, only exactly 1 turns pause on here.
+        std::optional<int32_t> pause = value.empty() ? 1 : toInt32(value);
+        if (!pause) return value;
+        settings.pause = *pause == 1;
+    } else {
+        passThrough.push_back(argument);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool isOption(const std::string& argument) {
+    return !argument.empty() && (argument[0] == '/' || argument[0] == '@' || argument[0] == '-');
+}
+
+OptionsOutcome parseOptions(const std::vector<std::string>& arguments, TCommandline& settings,
+                            std::vector<std::string>& passThrough, Console& console) {
+    OptionsOutcome outcome;
+    for (const std::string& argument : arguments) {
+        if (argument.empty()) continue;
+        if (isOption(argument)) {
+            std::optional<std::string_view> badNumber = applyOption(argument, settings, passThrough);
+            if (badNumber) {
+                console.err("ERROR: Invalid number \"" + std::string(*badNumber) + "\" in option " +
+                            argument + "\n");
+                outcome.status = SettingsStatus::invalidNumber;
+                return outcome;
+            }
+        } else if (settings.fileCount < TCommandline::maxFiles) {
+            settings.files[settings.fileCount++] = argument;
+        } else {
+            console.err("Too many input files! Only the first " +
+                        std::to_string(TCommandline::maxFiles) + "will be printed!\n");
+            outcome.filesDropped = true;
+        }
+    }
+    return outcome;
+}
