@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds tactwrap and runs the whole test suite. Installs what it needs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+cmake -S . -B build/linux -DTACTWRAP_WERROR=ON >/dev/null
+cmake --build build/linux -j "$(nproc)"
+(cd build/linux && ctest --output-on-failure -j "$(nproc)")
