@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 
 #include "platform/platform.h"
 
@@ -54,6 +53,11 @@ bool fileExists(const std::string& name) {
 // unlink, not remove: an empty directory of that name must survive.
 void deleteFile(const std::string& name) { unlink(name.c_str()); }
 
-void readOneCharacter() { std::getchar(); }
+// One read of one byte: what follows on standard input is left for whoever reads it next.
+void readOneCharacter() {
+    char c;
+    while (read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
+    }
+}
 
 }  // namespace platform

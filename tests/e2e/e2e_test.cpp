@@ -1,0 +1,139 @@
+// Runs the real tactwrap for every case of the table and checks everything it did.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "e2e_case.h"
+#include "process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The recorders' log: one line per run, arguments separated by the unit separator.
+std::vector<Args> recordedRuns(const fs::path& log) {
+    std::vector<Args> runs;
+    std::istringstream lines(readFile(log));
+    for (std::string line; std::getline(lines, line);) {
+        Args run;
+        std::size_t start = 0;
+        for (std::size_t end; (end = line.find('\x1f', start)) != std::string::npos; start = end + 1) {
+            run.push_back(line.substr(start, end - start));
+        }
+        run.push_back(line.substr(start));
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+Args directoryListing(const fs::path& dir) {
+    Args names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Sandbox {
+    fs::path root;  // holds bin/, work/, the children's log and the captured console
+    fs::path bin;   // tactwrap and the recording siblings
+    fs::path work;  // the current directory of the run
+    ProcessRequest request;
+};
+
+Sandbox makeSandbox(const E2ECase& c) {
+    Sandbox box;
+    box.root = fs::absolute(fs::path(E2E_SCRATCH_DIR) / c.name);
+    box.bin = box.root / "bin";
+    box.work = box.root / "work";
+    fs::remove_all(box.root);
+    fs::create_directories(box.bin);
+    fs::create_directories(box.work);
+    for (const char* program : {TACTWRAP_EXE, RECORDING_TRANSLATOR, RECORDING_SENDER}) {
+        fs::copy_file(program, box.bin / fs::path(program).filename());
+    }
+    for (const auto& [name, content] : c.files) std::ofstream(box.work / name, std::ios::binary) << content;
+
+    const std::string programName = fs::path(TACTWRAP_EXE).filename().string();
+    ProcessRequest& request = box.request;
+    request.args = c.args;
+    request.workDir = box.work.string();
+    request.stdinText = c.stdinText;
+    request.environment = c.environment;
+    request.environment.emplace_back("TACTWRAP_TEST_LOG", (box.root / "children.log").string());
+    switch (c.startedAs) {
+        case StartedAs::absolutePath: request.program = (box.bin / programName).string(); break;
+        case StartedAs::relativePath:
+            request.program = (fs::path("..") / "bin" / programName).string();
+            break;
+        case StartedAs::throughSearchPath:
+            request.program = programName;
+            request.searchPath = box.bin.string();
+            break;
+    }
+    return box;
+}
+
+class EndToEnd : public testing::TestWithParam<E2ECase> {};
+
+TEST_P(EndToEnd, Run) {
+    const E2ECase& c = GetParam();
+    Sandbox box = makeSandbox(c);
+
+    ProcessResult result = runProcess(box.request);
+
+    const std::string binPrefix = (box.bin / "").string();
+    EXPECT_EQ(result.exitStatus, c.exitStatus);
+    EXPECT_EQ(result.out, replaceAll(c.out, "{bin}", binPrefix));
+    EXPECT_EQ(result.err, replaceAll(c.err, "{bin}", binPrefix));
+    std::vector<Args> expectedRuns = c.runs;
+    for (Args& run : expectedRuns) {
+        for (std::string& arg : run) arg = replaceAll(arg, "{bin}", binPrefix);
+    }
+    EXPECT_EQ(recordedRuns(box.root / "children.log"), expectedRuns);
+    EXPECT_EQ(directoryListing(box.work), c.remaining);
+    if (result.stdinConsumed >= 0) {
+        EXPECT_EQ(result.stdinConsumed, c.stdinConsumed);
+    }
+}
+
+// With both streams in one file, every line lands in the order it happened, the children's
+// own output included.
+TEST(EndToEndLog, RedirectedLogReadsInOrder) {
+    E2ECase c;
+    c.name = "RedirectedLogReadsInOrder";
+    c.args = {"a.txt", "b.txt"};
+    c.files = {{"tactform.ini", "pausecommand=27\n"}, {"b.txt", "2"}};
+    c.environment = {{"RECORDER_TRANSLATOR_FAIL", "a.txt"}, {"RECORDER_SAY", "child speaking"}};
+    Sandbox box = makeSandbox(c);
+    box.request.mergeErrorIntoOutput = true;
+
+    ProcessResult result = runProcess(box.request);
+
+    EXPECT_EQ(result.out,
+              "child speaking\nTACTWRAP\n--------\n"
+              "Tactform could not properly process file a.txt...\nPrinting is aborted!\n"
+              "child speaking\nTACTWRAP\n--------\nPrinting b.txt:\n* Copy 1 of 1...\n"
+              "child speaking\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndToEnd, testing::ValuesIn(e2eCases()),
+                         [](const testing::TestParamInfo<E2ECase>& param) { return param.param.name; });
+
+}  // namespace

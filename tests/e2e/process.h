@@ -1,0 +1,25 @@
+// Runs a program the way a user would, with its console captured, for the end-to-end tests.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProcessRequest {
+    std::string program;            // path of the program file, or a bare name with searchPath
+    std::vector<std::string> args;  // after argument 0, which is `program` as given
+    std::string workDir;
+    std::vector<std::pair<std::string, std::string>> environment;  // added to ours
+    std::string stdinText;
+    std::string searchPath;  // when set, `program` is looked up in this directory list
+    bool mergeErrorIntoOutput = false;  // both streams into one file, as `> log 2>&1` does
+};
+
+struct ProcessResult {
+    int exitStatus = -1;  // -1 when it did not end normally
+    std::string out;
+    std::string err;
+    long stdinConsumed = -1;  // bytes of standard input read, where the platform can tell
+};
+
+ProcessResult runProcess(const ProcessRequest& request);

@@ -1,0 +1,100 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "process.h"
+
+extern char** environ;
+
+namespace {
+
+std::string slurp(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> childEnvironment(const ProcessRequest& request) {
+    std::vector<std::string> entries;
+    for (char** e = environ; *e; ++e) entries.emplace_back(*e);
+    auto set = [&](const std::string& name, const std::string& value) {
+        for (std::string& entry : entries) {
+            if (entry.compare(0, name.size() + 1, name + "=") == 0) {
+                entry = name + "=" + value;
+                return;
+            }
+        }
+        entries.push_back(name + "=" + value);
+    };
+    for (const auto& [name, value] : request.environment) set(name, value);
+    if (!request.searchPath.empty()) set("PATH", request.searchPath);
+    return entries;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+    std::vector<char*> result;
+    for (std::string& text : texts) result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const ProcessRequest& request) {
+    const std::string base = request.workDir + "/../console.";
+    std::ofstream(base + "in", std::ios::binary) << request.stdinText;
+    int input = open((base + "in").c_str(), O_RDONLY);
+    if (input < 0) throw std::runtime_error("cannot open " + base + "in");
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (base + "out").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (request.mergeErrorIntoOutput) {
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, (base + "err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
+    posix_spawn_file_actions_addchdir_np(&actions, request.workDir.c_str());
+
+    std::vector<std::string> argvTexts{request.program};
+    argvTexts.insert(argvTexts.end(), request.args.begin(), request.args.end());
+    std::vector<std::string> envTexts = childEnvironment(request);
+    std::vector<char*> argv = pointers(argvTexts);
+    std::vector<char*> envp = pointers(envTexts);
+
+    // A bare name is looked up through PATH by env(1), in the child's own environment.
+    std::string file = request.program;
+    if (!request.searchPath.empty()) {
+        argvTexts.insert(argvTexts.begin(), "env");
+        argv = pointers(argvTexts);
+        file = "/usr/bin/env";
+    }
+
+    pid_t pid;
+    int spawnError = posix_spawn(&pid, file.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ProcessResult result;
+    if (spawnError == 0) {
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+        result.stdinConsumed = static_cast<long>(lseek(input, 0, SEEK_CUR));
+    }
+    close(input);
+    result.out = slurp(base + "out");
+    if (!request.mergeErrorIntoOutput) result.err = slurp(base + "err");
+    return result;
+}

@@ -1,0 +1,19 @@
+// Stands in for the translator: records its arguments and writes its /FILE: output, except
+// for the input named by RECORDER_TRANSLATOR_FAIL ("*" for every input).
+#include <cstring>
+#include <fstream>
+
+#include "record.h"
+
+int main(int argc, char** argv) {
+    recordRun(argc, argv);
+    std::string input = argc > 1 ? argv[1] : "";
+    std::string output;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "/FILE:", 6) == 0) output = argv[i] + 6;  // the last one wins
+    }
+    const char* fail = std::getenv("RECORDER_TRANSLATOR_FAIL");
+    if (fail && (std::strcmp(fail, "*") == 0 || input == fail)) return 3;
+    std::ofstream(output, std::ios::binary) << "translated " << input << "\n";
+    return 0;
+}
