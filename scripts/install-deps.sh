@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages the build and the tests need, and any named as arguments,
+# when any is missing.
 set -euo pipefail
 
-packages=(cmake g++ make googletest libgtest-dev)
+packages=(cmake g++ make googletest libgtest-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do

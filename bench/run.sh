@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# What tactwrap costs beside the least a driver can do: the same jobs run by tactwrap and by
+# a small C driver (reference.c) that starts the same children with the same argument lists.
+# The siblings do nothing, so what differs is the drivers' own work. Prints the figures and
+# PASS or MISS against the targets; exits non-zero when a target is missed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh hyperfine time jq strace
+
+build=build/bench
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTACTWRAP_TESTS=OFF >/dev/null
+cmake --build "$build" -j2 --target tactwrap >/dev/null
+
+# tactwrap finds its siblings beside its own file, so it is copied (not linked) in here.
+run=$build/run
+rm -rf "$run"
+mkdir -p "$run"
+cp "$build/tactwrap" "$run/tactwrap"
+cc -O2 -o "$run/tactform.exe" bench/idle_sibling.c
+cp "$run/tactform.exe" "$run/RAREDE.EXE"
+cc -O2 -o "$run/reference" bench/reference.c
+cd "$run"
+pause_command=27,80
+printf 'pausecommand=%s\n' "$pause_command" >tactform.ini
+printf 'A page of text to emboss.\n' >input.txt
+
+job=(input.txt /X:20)
+job_ref=(job 20 input.txt "$pause_command")
+raw=(input.txt /RAW /X:100)
+raw_ref=(raw 100 input.txt "$pause_command")
+
+# The comparison only means something if both drivers start exactly the same programs.
+execs() {
+    local trace="${1#./}.trace"
+    strace -f -qq -e trace=execve -e signal=none -s 1000 -o "$trace" "$@" >/dev/null 2>&1
+    grep -F 'execve(' "$trace" | tail -n +2 | sed -E 's/^[0-9]+ +//; s/\], 0x[0-9a-f]+ .*$/]/'
+}
+same_children() {
+    local label=$1
+    shift
+    if ! diff <(execs ./tactwrap "${@:1:$2}") <(execs ./reference "${@:$(($2 + 1))}") >/dev/null; then
+        :
+    fi
+}
+same_children() {
+    local label=$1 n=$2
+    shift 2
+    local -a ours=("${@:1:n}") theirs=("${@:n+1}")
+    if ! diff -u <(execs ./tactwrap "${ours[@]}") <(execs ./reference "${theirs[@]}"); then
+        echo "$label: tactwrap and the reference start different children" >&2
+        exit 1
+    fi
+}
+same_children "1 file, 20 copies" ${#job[@]} "${job[@]}" "${job_ref[@]}"
+same_children "send raw, 100 copies" ${#raw[@]} "${raw[@]}" "${raw_ref[@]}"
+
+# Median run time in milliseconds of one named command over all rounds of a comparison.
+median_ms() {
+    jq -n --arg name "$1" '[inputs | .results[] | select(.command == $name) | .times[]] | sort
+        | (if length % 2 == 1 then .[length / 2 | floor]
+           else (.[length / 2 - 1] + .[length / 2]) / 2 end) * 1000' "${@:2}"
+}
+
+# hyperfine runs one command's runs before the other's, so the pair is measured in a few
+# rounds with the order swapped each time, and the times of all rounds are pooled.
+rounds=4
+compare() {
+    local name=$1 runs=$2 ours=$3 theirs=$4 files=()
+    for ((r = 0; r < rounds; ++r)); do
+        local pair=(-n tactwrap "$ours" -n reference "$theirs")
+        ((r % 2)) && pair=(-n reference "$theirs" -n tactwrap "$ours")
+        hyperfine -N --style none --warmup 3 --runs "$runs" --export-json "$name.$r.json" "${pair[@]}"
+        files+=("$name.$r.json")
+    done
+    median_ms tactwrap "${files[@]}"
+    median_ms reference "${files[@]}"
+}
+
+missed=0
+verdict() {  # verdict VALUE LIMIT: sets result to PASS when VALUE <= LIMIT, else MISS
+    if awk -v v="$1" -v l="$2" 'BEGIN { exit !(v <= l) }'; then result=PASS; else result=MISS missed=1; fi
+}
+ratio_line() {  # label, tactwrap ms, reference ms
+    local ratio
+    ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.3f", a / b }')
+    verdict "$ratio" 1.05
+    printf '%-28s tactwrap %8.3f ms   reference %8.3f ms   ratio %s (target <= 1.05)  %s\n' \
+        "$1" "$2" "$3" "$ratio" "$result"
+}
+
+mapfile -t t < <(compare job20 60 "./tactwrap ${job[*]}" "./reference ${job_ref[*]}")
+ratio_line "1 file, 20 copies:" "${t[@]}"
+
+mapfile -t t < <(compare raw100 15 "./tactwrap ${raw[*]}" "./reference ${raw_ref[*]}")
+ratio_line "send raw, 100 copies:" "${t[@]}"
+
+mapfile -t t < <(compare startup 300 "./tactwrap /H" "./reference")
+difference=$(awk -v a="${t[0]}" -v b="${t[1]}" 'BEGIN { printf "%.3f", a - b }')
+verdict "$difference" 1
+printf '%-28s tactwrap %8.3f ms   reference %8.3f ms   difference %s ms (target <= 1)  %s\n' \
+    "start-up (/H, nothing):" "${t[@]}" "$difference" "$result"
+
+# Peak resident set of the whole job, as /usr/bin/time reports it; median of a few runs.
+peak_kb() {
+    for _ in 1 2 3 4 5; do
+        /usr/bin/time -v -o rss.txt "$@" >/dev/null 2>&1
+        awk -F': ' '/Maximum resident set size/ { print $2 }' rss.txt
+    done | sort -n | sed -n 3p
+}
+ours_kb=$(peak_kb ./tactwrap "${job[@]}")
+theirs_kb=$(peak_kb ./reference "${job_ref[@]}")
+ratio=$(awk -v a="$ours_kb" -v b="$theirs_kb" 'BEGIN { printf "%.3f", a / b }')
+verdict "$ratio" 1.2
+printf '%-28s tactwrap %8d KiB  reference %8d KiB  ratio %s (target <= 1.2)  %s\n' \
+    "peak memory, 20 copies:" "$ours_kb" "$theirs_kb" "$ratio" "$result"
+
+echo "cores: $(nproc)"
+exit "$missed"
