@@ -37,13 +37,6 @@ execs() {
     grep -F 'execve(' "$trace" | tail -n +2 | sed -E 's/^[0-9]+ +//; s/\], 0x[0-9a-f]+ .*$/]/'
 }
 same_children() {
-    local label=$1
-    shift
-    if ! diff <(execs ./tactwrap "${@:1:$2}") <(execs ./reference "${@:$(($2 + 1))}") >/dev/null; then
-        :
-    fi
-}
-same_children() {
     local label=$1 n=$2
     shift 2
     local -a ours=("${@:1:n}") theirs=("${@:n+1}")
@@ -62,44 +55,50 @@ median_ms() {
            else (.[length / 2 - 1] + .[length / 2]) / 2 end) * 1000' "${@:2}"
 }
 
-# hyperfine runs one command's runs before the other's, so the pair is measured in a few
-# rounds with the order swapped each time, and the times of all rounds are pooled.
+# hyperfine runs one command's runs before the other's, so each pair is measured in a few
+# rounds with the order swapped each time, and the times of all rounds are pooled. Its own
+# warnings (outliers on a busy machine; the medians take care of those) go to hyperfine.log.
 rounds=4
-compare() {
-    local name=$1 runs=$2 ours=$3 theirs=$4 files=()
+compare() {  # name runs tactwrap-command reference-command; sets ours_ms and theirs_ms
+    local name=$1 runs=$2 files=() pair
     for ((r = 0; r < rounds; ++r)); do
-        local pair=(-n tactwrap "$ours" -n reference "$theirs")
-        ((r % 2)) && pair=(-n reference "$theirs" -n tactwrap "$ours")
-        hyperfine -N --style none --warmup 3 --runs "$runs" --export-json "$name.$r.json" "${pair[@]}"
+        if ((r % 2)); then
+            pair=(-n reference "$4" -n tactwrap "$3")
+        else
+            pair=(-n tactwrap "$3" -n reference "$4")
+        fi
+        if ! hyperfine -N --style none --warmup 3 --runs "$runs" --export-json "$name.$r.json" \
+            "${pair[@]}" 2>>hyperfine.log; then
+            cat hyperfine.log >&2
+            exit 1
+        fi
         files+=("$name.$r.json")
     done
-    median_ms tactwrap "${files[@]}"
-    median_ms reference "${files[@]}"
+    ours_ms=$(median_ms tactwrap "${files[@]}")
+    theirs_ms=$(median_ms reference "${files[@]}")
 }
 
 missed=0
 verdict() {  # verdict VALUE LIMIT: sets result to PASS when VALUE <= LIMIT, else MISS
     if awk -v v="$1" -v l="$2" 'BEGIN { exit !(v <= l) }'; then result=PASS; else result=MISS missed=1; fi
 }
-ratio_line() {  # label, tactwrap ms, reference ms
+job_ratio() {  # label name runs tactwrap-command reference-command
+    compare "${@:2}"
     local ratio
-    ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.3f", a / b }')
+    ratio=$(awk -v a="$ours_ms" -v b="$theirs_ms" 'BEGIN { printf "%.3f", a / b }')
     verdict "$ratio" 1.05
-    printf '%-28s tactwrap %8.3f ms   reference %8.3f ms   ratio %s (target <= 1.05)  %s\n' \
-        "$1" "$2" "$3" "$ratio" "$result"
+    printf '%-26s tactwrap %8.3f ms   reference %8.3f ms   ratio %s (target <= 1.05)  %s\n' \
+        "$1" "$ours_ms" "$theirs_ms" "$ratio" "$result"
 }
 
-mapfile -t t < <(compare job20 60 "./tactwrap ${job[*]}" "./reference ${job_ref[*]}")
-ratio_line "1 file, 20 copies:" "${t[@]}"
+job_ratio "1 file, 20 copies:" job20 60 "./tactwrap ${job[*]}" "./reference ${job_ref[*]}"
+job_ratio "send raw, 100 copies:" raw100 15 "./tactwrap ${raw[*]}" "./reference ${raw_ref[*]}"
 
-mapfile -t t < <(compare raw100 15 "./tactwrap ${raw[*]}" "./reference ${raw_ref[*]}")
-ratio_line "send raw, 100 copies:" "${t[@]}"
-
-mapfile -t t < <(compare startup 300 "./tactwrap /H" "./reference")
-difference=$(awk -v a="${t[0]}" -v b="${t[1]}" 'BEGIN { printf "%.3f", a - b }')
+compare startup 300 "./tactwrap /H" "./reference"
+difference=$(awk -v a="$ours_ms" -v b="$theirs_ms" 'BEGIN { printf "%.3f", a - b }')
 verdict "$difference" 1
-printf '%-28s tactwrap %8.3f ms   reference %8.3f ms   difference %s ms (target <= 1)  %s\n' \
-    "start-up (/H, nothing):" "${t[@]}" "$difference" "$result"
+printf '%-26s tactwrap %8.3f ms   reference %8.3f ms   difference %s ms (target <= 1)  %s\n' \
+    "start-up (/H, nothing):" "$ours_ms" "$theirs_ms" "$difference" "$result"
 
 # Peak resident set of the whole job, as /usr/bin/time reports it; median of a few runs.
 peak_kb() {
@@ -112,7 +111,7 @@ ours_kb=$(peak_kb ./tactwrap "${job[@]}")
 theirs_kb=$(peak_kb ./reference "${job_ref[@]}")
 ratio=$(awk -v a="$ours_kb" -v b="$theirs_kb" 'BEGIN { printf "%.3f", a / b }')
 verdict "$ratio" 1.2
-printf '%-28s tactwrap %8d KiB  reference %8d KiB  ratio %s (target <= 1.2)  %s\n' \
+printf '%-26s tactwrap %8d KiB  reference %8d KiB  ratio %s (target <= 1.2)  %s\n' \
     "peak memory, 20 copies:" "$ours_kb" "$theirs_kb" "$ratio" "$result"
 
 echo "cores: $(nproc)"

@@ -1,6 +1,6 @@
 #include "settings/config_reader.h"
 
-#include <fstream>
+#include <cstdio>
 #include <optional>
 
 #include "settings/integer.h"
@@ -78,14 +78,14 @@ int32_t countResetItems(std::string_view value) {
     return commas + 1;
 }
 
-SettingsStatus readConfigStream(std::istream& in, std::string_view fileName,
-                                TCommandline& settings, Console& console) {
+SettingsStatus readConfigStream(std::FILE* in, std::string_view fileName, TCommandline& settings,
+                                Console& console) {
     std::string line;
     int lineNumber = 1;
     for (;;) {
-        int c = in.get();
-        bool endOfFile = c == std::char_traits<char>::eof() || c == ctrlZ;
-        if (endOfFile && in.bad()) break;
+        int c = std::getc(in);
+        bool endOfFile = c == EOF || c == ctrlZ;
+        if (endOfFile && std::ferror(in)) break;
         if (endOfFile || c == '\n') {
             if (!applyLine(line, fileName, lineNumber, settings, console)) {
                 return SettingsStatus::invalidNumber;
@@ -104,11 +104,14 @@ SettingsStatus readConfigStream(std::istream& in, std::string_view fileName,
 }
 
 SettingsStatus readConfigFile(const std::string& name, TCommandline& settings, Console& console) {
-    // Binary mode: line ends and Ctrl-Z are handled above, the same on every platform.
-    std::ifstream in(name, std::ios::binary);
-    if (!in.is_open()) {
+    // Binary mode: line ends and Ctrl-Z are handled above, the same on every platform. C stdio
+    // rather than a file stream: the streams' locale machinery would double the start-up cost.
+    std::FILE* in = std::fopen(name.c_str(), "rb");
+    if (!in) {
         console.err("ERROR: Cannot open configuration file " + name + "\n");
         return SettingsStatus::unreadable;
     }
-    return readConfigStream(in, name, settings, console);
+    SettingsStatus status = readConfigStream(in, name, settings, console);
+    std::fclose(in);
+    return status;
 }

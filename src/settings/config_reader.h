@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -13,9 +13,9 @@
 
 SettingsStatus readConfigFile(const std::string& name, TCommandline& settings, Console& console);
 
-// The same, on an already opened byte stream; fileName only names it in messages.
-SettingsStatus readConfigStream(std::istream& in, std::string_view fileName,
-                                TCommandline& settings, Console& console);
+// The same, on a file already opened in binary mode; fileName only names it in messages.
+SettingsStatus readConfigStream(std::FILE* in, std::string_view fileName, TCommandline& settings,
+                                Console& console);
 
 // Number of items in a comma-separated reset sequence: one trailing and then one leading
 // comma are ignored.

@@ -5,8 +5,7 @@
 #include "recording_console.h"
 #include "settings/config_reader.h"
 #include "settings/options.h"
-
-#include <sstream>
+#include "temporary_text_file.h"
 
 namespace {
 
@@ -50,8 +49,9 @@ TEST(SenderArgs, DefaultSettings) {
 TEST(SenderArgs, FromOptionsAndConfiguration) {
     TCommandline settings;
     RecordingConsole console;
-    std::istringstream ini("baudrate=960\npausecommand=27,80,\n");
-    readConfigStream(ini, "tactform.ini", settings, console);
+    auto ini = temporaryTextFile("baudrate=960\npausecommand=27,80,\n");
+    ASSERT_TRUE(ini);
+    readConfigStream(ini.get(), "tactform.ini", settings, console);
     EXPECT_EQ(buildSenderArgs("s", "f", settings, CopyPlan{727, 7, settings.pauseCommand})[2], "BAUD=9600");
 
     Args passThrough;

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "recording_console.h"
 #include "settings/config_reader.h"
+#include "temporary_text_file.h"
 
 namespace {
 
@@ -17,8 +17,12 @@ struct Read {
 
 Read readText(const std::string& text, TCommandline start = {}) {
     Read r{start, SettingsStatus::ok, {}};
-    std::istringstream in(text);
-    r.status = readConfigStream(in, "test.ini", r.settings, r.console);
+    auto in = temporaryTextFile(text);
+    if (!in) {
+        ADD_FAILURE() << "no temporary file";
+        return r;
+    }
+    r.status = readConfigStream(in.get(), "test.ini", r.settings, r.console);
     return r;
 }
 
