@@ -58,7 +58,7 @@ median_ms() {
 # hyperfine runs one command's runs before the other's, so each pair is measured in a few
 # rounds with the order swapped each time, and the times of all rounds are pooled. Its own
 # warnings (outliers on a busy machine; the medians take care of those) go to hyperfine.log.
-rounds=4
+rounds=8
 compare() {  # name runs tactwrap-command reference-command; sets ours_ms and theirs_ms
     local name=$1 runs=$2 files=() pair
     for ((r = 0; r < rounds; ++r)); do
@@ -91,10 +91,10 @@ job_ratio() {  # label name runs tactwrap-command reference-command
         "$1" "$ours_ms" "$theirs_ms" "$ratio" "$result"
 }
 
-job_ratio "1 file, 20 copies:" job20 60 "./tactwrap ${job[*]}" "./reference ${job_ref[*]}"
-job_ratio "send raw, 100 copies:" raw100 15 "./tactwrap ${raw[*]}" "./reference ${raw_ref[*]}"
+job_ratio "1 file, 20 copies:" job20 30 "./tactwrap ${job[*]}" "./reference ${job_ref[*]}"
+job_ratio "send raw, 100 copies:" raw100 8 "./tactwrap ${raw[*]}" "./reference ${raw_ref[*]}"
 
-compare startup 300 "./tactwrap /H" "./reference"
+compare startup 150 "./tactwrap /H" "./reference"
 difference=$(awk -v a="$ours_ms" -v b="$theirs_ms" 'BEGIN { printf "%.3f", a - b }')
 verdict "$difference" 1
 printf '%-26s tactwrap %8.3f ms   reference %8.3f ms   difference %s ms (target <= 1)  %s\n' \
@@ -114,5 +114,5 @@ verdict "$ratio" 1.2
 printf '%-26s tactwrap %8d KiB  reference %8d KiB  ratio %s (target <= 1.2)  %s\n' \
     "peak memory, 20 copies:" "$ours_kb" "$theirs_kb" "$ratio" "$result"
 
-echo "cores: $(nproc)"
+echo "cores: $(nproc)   load average: $(cut -d" " -f1-3 /proc/loadavg)"
 exit "$missed"
