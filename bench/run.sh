@@ -31,16 +31,16 @@ raw=(input.txt /RAW /X:100)
 raw_ref=(raw 100 input.txt "$pause_command")
 
 # The comparison only means something if both drivers start exactly the same programs.
-execs() {
-    local trace="${1#./}.trace"
-    strace -f -qq -e trace=execve -e signal=none -s 1000 -o "$trace" "$@" >/dev/null 2>&1
-    grep -F 'execve(' "$trace" | tail -n +2 | sed -E 's/^[0-9]+ +//; s/\], 0x[0-9a-f]+ .*$/]/'
+execs() {  # the children's execve calls, one a line, without process ids or environment
+    strace -f -qq -e trace=execve -e signal=none -s 1000 -o execs.trace "$@" >/dev/null 2>&1 || true
+    grep -F 'execve(' execs.trace | tail -n +2 | sed -E 's/^[0-9]+ +//; s/\], 0x[0-9a-f]+ .*$/]/'
 }
-same_children() {
+same_children() {  # label, count of tactwrap's arguments, tactwrap's then the reference's
     local label=$1 n=$2
     shift 2
-    local -a ours=("${@:1:n}") theirs=("${@:n+1}")
-    if ! diff -u <(execs ./tactwrap "${ours[@]}") <(execs ./reference "${theirs[@]}"); then
+    execs ./tactwrap "${@:1:n}" >tactwrap.children
+    execs ./reference "${@:n+1}" >reference.children
+    if ! diff -u tactwrap.children reference.children; then
         echo "$label: tactwrap and the reference start different children" >&2
         exit 1
     fi
