@@ -105,6 +105,7 @@ TEST_P(EndToEnd, Run) {
     std::vector<Args> expectedRuns = c.runs;
     for (Args& run : expectedRuns) {
         for (std::string& arg : run) arg = replaceAll(arg, "{bin}", binPrefix);
+        if (!run.empty()) run[0] = childArgumentZero(run[0]);
     }
     EXPECT_EQ(recordedRuns(box.root / "children.log"), expectedRuns);
     EXPECT_EQ(directoryListing(box.work), c.remaining);

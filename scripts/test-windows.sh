@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs with MinGW-w64 and runs the whole test suite under Wine.
+# Installs what it needs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake make googletest g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DTACTWRAP_WERROR=ON >/dev/null
+cmake --build build/windows -j 2
+
+# One prefix of our own, made once; its server stays up for the whole run, so each test
+# does not pay for Wine's start. No Mono or Gecko: console programs need neither.
+export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineboot --init
+wineserver --persistent
+trap 'wineserver --kill' EXIT
+(cd build/windows && ctest --output-on-failure -j 2)
