@@ -19,10 +19,13 @@ cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake 
   -DTACTWRAP_WERROR=ON >/dev/null
 cmake --build build/windows -j 2
 
-# One prefix of our own, made once; its server stays up for the whole run, so each test
-# does not pay for Wine's start. No Mono or Gecko: console programs need neither.
+# A prefix of our own, made once. Then one server and Wine's own services stay up for the
+# whole run: no test pays for Wine's start, and no service started by a test holds on to that
+# test's output, which CTest would wait for. No Mono or Gecko: console programs need neither.
 export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot --init
+wineserver --wait
 wineserver --persistent
+wineboot </dev/null >/dev/null 2>&1
 trap 'wineserver --kill' EXIT
 (cd build/windows && ctest --output-on-failure -j 2)
