@@ -15,7 +15,7 @@ std::vector<E2ECase> platformCases() {
          banner, "Tactform could not find file say \"hi\".brl...\nPrinting is aborted!\n", 1, {},
          {"tactform.ini"}},
 
-        // Neither has a directory entry of its own.
+        // Neither has a directory entry, and both exist.
         {"DeviceAndDriveRootExist", {"/RAW", "NUL", "C:\\"}, {ini}, {},
          banner + printing("NUL", 1) + banner + printing("C:\\", 1), "", 0,
          {sender("0,0", "NUL", "27,80"), sender("0,0", "C:\\", "27,80")}, {"tactform.ini"}},
