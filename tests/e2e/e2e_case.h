@@ -26,9 +26,13 @@ struct E2ECase {
     std::string stdinText = "";
     long stdinConsumed = 0;   // bytes of standard input the program read
     StartedAs startedAs = StartedAs::absolutePath;
+    std::string binDir = "bin";  // where the programs are, beside the working directory
 };
 
 const std::vector<E2ECase>& e2eCases();
+
+// The cases whose outcome differs between platforms, from this platform's own table.
+std::vector<E2ECase> platformCases();
 
 // Test names say enough in reports.
 inline void PrintTo(const E2ECase& c, std::ostream* os) { *os << c.name; }

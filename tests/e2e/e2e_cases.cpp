@@ -1,54 +1,11 @@
-// The end-to-end cases: the same table for every platform the program is built for.
-#include "e2e_case.h"
+// The end-to-end cases: the same table for every platform the program is built for, followed
+// by the few whose outcome the platform decides.
+#include <utility>
 
-#include "settings/help.h"
+#include "e2e_case.h"
+#include "e2e_expect.h"
 
 namespace {
-
-const std::string banner = "TACTWRAP\n--------\n";
-const std::string noIni = "ERROR: Cannot open configuration file tactform.ini\n";
-const std::string pauseWarning =
-    "WARNING: Pause is enabled while pauseCommand in INI file is empty\n";
-const std::string printingFailed =
-    "-> An error occurred during printing! Please check the connection\n"
-    "   towards the printer. Also check the settings you have entered\n"
-    "   at the command line!\n";
-const std::string tempFile = "TFMTMP01.TFM";
-const Files::value_type ini{"tactform.ini", "[tactform]\r\npausecommand=27,80,\r\n"};
-
-std::string helpScreen() {
-    std::string screen;
-    for (std::string_view line : helpLines) screen += std::string(line) + "\n";
-    return screen;
-}
-
-std::string copies(int count) {
-    std::string lines;
-    for (int k = 1; k <= count; ++k) {
-        lines += "* Copy " + std::to_string(k) + " of " + std::to_string(count) + "...\n";
-    }
-    return lines;
-}
-
-std::string printing(const std::string& name, int count) {
-    return "Printing " + name + ":\n" + copies(count);
-}
-
-Args translator(const std::string& input, const Args& passThrough = {},
-                const std::string& output = tempFile) {
-    Args run{"{bin}tactform.exe", input};
-    run.insert(run.end(), passThrough.begin(), passThrough.end());
-    run.insert(run.end(), {"/BATCH", "/FILE:" + output, "/X:1"});
-    return run;
-}
-
-Args sender(const std::string& trim, const std::string& file, const std::string& footer,
-            const std::string& port = "COM1") {
-    return {"{bin}RAREDE.EXE", "PORT=" + port, "BAUD=19200", "PARITY=NONE", "DATA=8", "XON=ON",
-            "COPIES=1", "DEBUG=OFF", "TRIM=" + trim, file, "FOOTER=" + footer};
-}
-
-Args manyTimes(const std::string& argument, int count) { return Args(static_cast<std::size_t>(count), argument); }
 
 std::vector<E2ECase> makeCases() {
     std::vector<E2ECase> cases = {
@@ -109,11 +66,6 @@ std::vector<E2ECase> makeCases() {
          "", 1,
          {sender("0,7", "doc.brl", "27,80"), sender("727,0", "doc.brl", "27,80")},
          {"doc.brl", "tactform.ini"}},
-
-        {"SenderStatus128IsNegative", {"/RAW", "doc.brl"}, {ini, {"doc.brl", "raw"}},
-         {{"RECORDER_SENDER_STATUS", "128"}},
-         banner + printing("doc.brl", 1) + printingFailed, "", 1,
-         {sender("0,0", "doc.brl", "27,80")}, {"doc.brl", "tactform.ini"}},
 
         {"SenderStatus127IsSuccess", {"/RAW", "doc.brl"}, {ini, {"doc.brl", "raw"}},
          {{"RECORDER_SENDER_STATUS", "127"}},
@@ -209,6 +161,25 @@ std::vector<E2ECase> makeCases() {
          {"doc.brl", "tactform.ini"}},
     };
 
+    // Names that must reach a child as one argument each, unchanged, however the platform
+    // hands arguments over.
+    cases.push_back({"NamesWithABlankOrAQuoteInTranslateMode", {"my letter.txt", "say \"hi\".txt"},
+                     {ini, {"my letter.txt", "1"}}, {},
+                     banner + printing("my letter.txt", 1) + banner + printing("say \"hi\".txt", 1),
+                     "", 0,
+                     {translator("my letter.txt"), sender("0,0", tempFile, ""),
+                      translator("say \"hi\".txt"), sender("0,0", tempFile, "")},
+                     {"my letter.txt", "tactform.ini"}});
+    cases.push_back({"NameWithABlankInSendRawModeFooterWithBlanksAndQuotes", {"/RAW", "my doc.brl"},
+                     {{"tactform.ini", "pausecommand=27, \"80\"\n"}, {"my doc.brl", "raw"}}, {},
+                     banner + printing("my doc.brl", 1), "", 0,
+                     {sender("0,0", "my doc.brl", "27, \"80\"")}, {"my doc.brl", "tactform.ini"}});
+
+    E2ECase blankDir = cases[0];
+    blankDir.name = "ProgramInADirectoryWithABlank";
+    blankDir.binDir = "my bin";
+    cases.push_back(blankDir);
+
     E2ECase viaPath = cases[0];
     viaPath.name = "StartedThroughSearchPathFromAnotherDirectory";
     viaPath.startedAs = StartedAs::throughSearchPath;
@@ -234,6 +205,10 @@ std::vector<E2ECase> makeCases() {
 }  // namespace
 
 const std::vector<E2ECase>& e2eCases() {
-    static const std::vector<E2ECase> cases = makeCases();
+    static const std::vector<E2ECase> cases = [] {
+        std::vector<E2ECase> all = makeCases();
+        for (E2ECase& c : platformCases()) all.push_back(std::move(c));
+        return all;
+    }();
     return cases;
 }

@@ -51,7 +51,7 @@ Args directoryListing(const fs::path& dir) {
 }
 
 struct Sandbox {
-    fs::path root;  // holds bin/, work/, the children's log and the captured console
+    fs::path root;  // holds the programs, work/, the children's log and the captured console
     fs::path bin;   // tactwrap and the recording siblings
     fs::path work;  // the current directory of the run
     ProcessRequest request;
@@ -60,7 +60,7 @@ struct Sandbox {
 Sandbox makeSandbox(const E2ECase& c) {
     Sandbox box;
     box.root = fs::absolute(fs::path(E2E_SCRATCH_DIR) / c.name);
-    box.bin = box.root / "bin";
+    box.bin = box.root / c.binDir;
     box.work = box.root / "work";
     fs::remove_all(box.root);
     fs::create_directories(box.bin);
@@ -80,7 +80,7 @@ Sandbox makeSandbox(const E2ECase& c) {
     switch (c.startedAs) {
         case StartedAs::absolutePath: request.program = (box.bin / programName).string(); break;
         case StartedAs::relativePath:
-            request.program = (fs::path("..") / "bin" / programName).string();
+            request.program = (fs::path("..") / c.binDir / programName).string();
             break;
         case StartedAs::throughSearchPath:
             request.program = programName;
@@ -105,6 +105,7 @@ TEST_P(EndToEnd, Run) {
     std::vector<Args> expectedRuns = c.runs;
     for (Args& run : expectedRuns) {
         for (std::string& arg : run) arg = replaceAll(arg, "{bin}", binPrefix);
+        if (!run.empty()) run[0] = childArgumentZero(run[0]);
     }
     EXPECT_EQ(recordedRuns(box.root / "children.log"), expectedRuns);
     EXPECT_EQ(directoryListing(box.work), c.remaining);

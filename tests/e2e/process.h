@@ -23,3 +23,7 @@ struct ProcessResult {
 };
 
 ProcessResult runProcess(const ProcessRequest& request);
+
+// Argument 0 as a child that tactwrap starts by path receives it: the path itself, or on
+// Windows its short (8.3) form, so that a blank in it cannot split it.
+std::string childArgumentZero(const std::string& path);

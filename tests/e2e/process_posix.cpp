@@ -98,3 +98,5 @@ ProcessResult runProcess(const ProcessRequest& request) {
     if (!request.mergeErrorIntoOutput) result.err = slurp(base + "err");
     return result;
 }
+
+std::string childArgumentZero(const std::string& path) { return path; }

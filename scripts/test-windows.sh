@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs with MinGW-w64 and runs the whole test suite under Wine.
+# Installs what it needs first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake make googletest g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine wine64)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DTACTWRAP_WERROR=ON >/dev/null
+cmake --build build/windows -j 2
+
+# A prefix of our own, made once. Then one server and Wine's own services stay up for the
+# whole run: no test pays for Wine's start, and no service started by a test holds on to that
+# test's output, which CTest would wait for. No Mono or Gecko: console programs need neither.
+export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wineboot --init
+wineserver --wait
+wineserver --persistent
+wineboot </dev/null >/dev/null 2>&1
+trap 'wineserver --kill' EXIT
+(cd build/windows && ctest --output-on-failure -j 2)

@@ -1,0 +1,104 @@
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "platform/windows_command_line.h"
+
+namespace platform {
+
+const std::string_view pathSeparators = "\\/:";
+
+std::string ownExecutablePath(const char* argv0) {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return argv0 ? argv0 : "";
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(2 * path.size());  // truncated: try again with more room
+    }
+}
+
+namespace {
+
+// The 8.3 form holds no blank on a file system that makes short names, so the child's C
+// runtime reads it as one word; without short names the path stays as it is.
+std::string shortPath(const std::string& path) {
+    DWORD size = GetShortPathNameA(path.c_str(), nullptr, 0);
+    if (size == 0) return path;
+    std::string shortened(size, '\0');
+    DWORD length = GetShortPathNameA(path.c_str(), shortened.data(), size);
+    if (length == 0 || length >= size) return path;
+    shortened.resize(length);
+    return shortened;
+}
+
+// A child is given our standard handles, so they must be inheritable even when whoever
+// started us handed them over as not.
+HANDLE inheritableStdHandle(DWORD which) {
+    HANDLE handle = GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) {
+        SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    }
+    return handle;
+}
+
+bool isDriveRoot(const std::string& name) {
+    return name.size() == 3 && name[1] == ':' && (name[2] == '\\' || name[2] == '/') &&
+           GetDriveTypeA(name.c_str()) != DRIVE_NO_ROOT_DIR;
+}
+
+bool opensForReading(const std::string& name) {
+    HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(handle);
+    return true;
+}
+
+}  // namespace
+
+int32_t runProgram(const std::string& path, const std::vector<std::string>& args) {
+    std::vector<std::string> arguments(args.begin() + (args.empty() ? 0 : 1), args.end());
+    std::string commandLine = windowsCommandLine(shortPath(path), arguments);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inheritableStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = inheritableStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = inheritableStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION child{};
+    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        nullptr, &startup, &child)) {
+        return -1;
+    }
+    CloseHandle(child.hThread);
+    WaitForSingleObject(child.hProcess, INFINITE);
+    DWORD status;
+    bool known = GetExitCodeProcess(child.hProcess, &status);
+    CloseHandle(child.hProcess);
+    // Read as signed: 0xC0000005 and the like are failures.
+    return known ? static_cast<int32_t>(status) : -1;
+}
+
+bool fileExists(const std::string& name) {
+    WIN32_FIND_DATAA entry;
+    HANDLE found = FindFirstFileA(name.c_str(), &entry);
+    if (found != INVALID_HANDLE_VALUE) {
+        FindClose(found);
+        return true;
+    }
+    // A drive root has no directory entry, nor has a device such as NUL or COM1.
+    return isDriveRoot(name) || opensForReading(name);
+}
+
+void deleteFile(const std::string& name) { DeleteFileA(name.c_str()); }
+
+// Through the C runtime, so an interactive console waits for Enter.
+void readOneCharacter() { std::getchar(); }
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// The cases only a Windows build shows.
+#include "e2e_case.h"
+#include "e2e_expect.h"
+
+std::vector<E2ECase> platformCases() {
+    std::vector<E2ECase> cases = {
+        // The whole 32-bit status is read as signed: an access violation is a failure...
+        {"SenderAccessViolationIsAFailure", {"/RAW", "doc.brl"}, {ini, {"doc.brl", "raw"}},
+         {{"RECORDER_SENDER_STATUS", "0xC0000005"}},
+         banner + printing("doc.brl", 1) + printingFailed, "", 1,
+         {sender("0,0", "doc.brl", "27,80")}, {"doc.brl", "tactform.ini"}},
+
+        // No Windows file name holds a quote, so it is reported, as it came.
+        {"SendRawNameWithAQuoteCannotExist", {"/RAW", "say \"hi\".brl"}, {ini}, {},
+         banner, "Tactform could not find file say \"hi\".brl...\nPrinting is aborted!\n", 1, {},
+         {"tactform.ini"}},
+
+        // Neither has a directory entry, and both exist.
+        {"DeviceAndDriveRootExist", {"/RAW", "NUL", "C:\\"}, {ini}, {},
+         banner + printing("NUL", 1) + banner + printing("C:\\", 1), "", 0,
+         {sender("0,0", "NUL", "27,80"), sender("0,0", "C:\\", "27,80")}, {"tactform.ini"}},
+    };
+    // ...and any other status is success, 128 too, unlike on POSIX.
+    for (const char* status : {"1", "128"}) {
+        cases.push_back({std::string("SenderStatus") + status + "IsSuccess", {"/RAW", "doc.brl"},
+                         {ini, {"doc.brl", "raw"}}, {{"RECORDER_SENDER_STATUS", status}},
+                         banner + printing("doc.brl", 1), "", 0,
+                         {sender("0,0", "doc.brl", "27,80")}, {"doc.brl", "tactform.ini"}});
+    }
+    return cases;
+}

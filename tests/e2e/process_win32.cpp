@@ -1,0 +1,123 @@
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/windows_command_line.h"
+#include "process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The console as text: line ends as the program meant them.
+std::string slurpText(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream raw;
+    raw << in.rdbuf();
+    std::string text;
+    for (char c : raw.str()) {
+        if (c == '\n' && !text.empty() && text.back() == '\r') text.pop_back();
+        text.push_back(c);
+    }
+    return text;
+}
+
+bool sameName(const std::string& entry, const std::string& name) {
+    return entry.size() > name.size() && entry[name.size()] == '=' &&
+           CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, entry.c_str(),
+                          static_cast<int>(name.size()), name.c_str(),
+                          static_cast<int>(name.size())) == CSTR_EQUAL;
+}
+
+// Ours with the request's variables set, as one block of NUL-ended entries.
+std::string environmentBlock(const ProcessRequest& request) {
+    std::vector<std::string> entries;
+    char* ours = GetEnvironmentStringsA();
+    for (const char* e = ours; *e; e += entries.back().size() + 1) entries.emplace_back(e);
+    FreeEnvironmentStringsA(ours);
+    auto set = [&](const std::string& name, const std::string& value) {
+        for (std::string& entry : entries) {
+            if (sameName(entry, name)) {
+                entry = name + "=" + value;
+                return;
+            }
+        }
+        entries.push_back(name + "=" + value);
+    };
+    for (const auto& [name, value] : request.environment) set(name, value);
+    if (!request.searchPath.empty()) set("PATH", request.searchPath);
+    std::string block;
+    for (const std::string& entry : entries) block += entry + '\0';
+    return block + '\0';
+}
+
+// What a shell would hand to CreateProcess: a bare name found through the search path, a
+// relative one taken from the directory the program is started in.
+std::string applicationName(const ProcessRequest& request) {
+    if (request.searchPath.empty()) return (fs::path(request.workDir) / request.program).string();
+    char found[MAX_PATH];
+    DWORD length = SearchPathA(request.searchPath.c_str(), request.program.c_str(), nullptr,
+                               MAX_PATH, found, nullptr);
+    if (length == 0 || length >= MAX_PATH) throw std::runtime_error("not found: " + request.program);
+    return found;
+}
+
+HANDLE openInherited(const std::string& name, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE handle = CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + name);
+    return handle;
+}
+
+}  // namespace
+
+ProcessResult runProcess(const ProcessRequest& request) {
+    const std::string base = (fs::path(request.workDir) / ".." / "console.").string();
+    std::ofstream(base + "in", std::ios::binary) << request.stdinText;
+    HANDLE input = openInherited(base + "in", GENERIC_READ, OPEN_EXISTING);
+    HANDLE output = openInherited(base + "out", GENERIC_WRITE, CREATE_ALWAYS);
+    // One handle for both streams shares one file position, as `> log 2>&1` does.
+    HANDLE error = request.mergeErrorIntoOutput
+                       ? output
+                       : openInherited(base + "err", GENERIC_WRITE, CREATE_ALWAYS);
+
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = error;
+    std::string commandLine = windowsCommandLine(request.program, request.args);
+    std::string environment = environmentBlock(request);
+    PROCESS_INFORMATION child{};
+    bool started = CreateProcessA(applicationName(request).c_str(), commandLine.data(), nullptr,
+                                  nullptr, TRUE, 0, environment.data(), request.workDir.c_str(),
+                                  &startup, &child);
+    ProcessResult result;
+    if (started) {
+        CloseHandle(child.hThread);
+        WaitForSingleObject(child.hProcess, INFINITE);
+        DWORD status;
+        if (GetExitCodeProcess(child.hProcess, &status)) result.exitStatus = static_cast<int>(status);
+        CloseHandle(child.hProcess);
+    }
+    CloseHandle(input);
+    CloseHandle(output);
+    if (error != output) CloseHandle(error);
+    result.out = slurpText(base + "out");
+    if (!request.mergeErrorIntoOutput) result.err = slurpText(base + "err");
+    return result;
+}
+
+std::string childArgumentZero(const std::string& path) {
+    DWORD size = GetShortPathNameA(path.c_str(), nullptr, 0);
+    std::string shortened(size, '\0');
+    DWORD length = size ? GetShortPathNameA(path.c_str(), shortened.data(), size) : 0;
+    if (length == 0 || length >= size) return path;
+    shortened.resize(length);
+    return shortened;
+}

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A directory of each test's own, as CTest runs tests side by side.
+class Platform : public testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::absolute(std::string("platform_") +
+                           testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir / "sub");
+        std::ofstream(dir / "letter.txt") << "text";
+    }
+    std::string at(const char* name) const { return (dir / name).string(); }
+    fs::path dir;
+};
+
+TEST_F(Platform, FileExistsForFilesDirectoriesAndWildcardMatches) {
+    const std::pair<const char*, bool> cases[] = {
+        {"letter.txt", true}, {"sub", true},     {"*.txt", true},   {"lett?r.txt", true},
+        {"none.txt", false},  {"*.brl", false},  {"sub/none", false},
+    };
+    for (const auto& [name, exists] : cases) EXPECT_EQ(platform::fileExists(at(name)), exists) << name;
+}
+
+TEST_F(Platform, DeleteFileRemovesAFileOnly) {
+    platform::deleteFile(at("letter.txt"));
+    platform::deleteFile(at("sub"));
+    platform::deleteFile(at("none.txt"));
+    EXPECT_FALSE(fs::exists(dir / "letter.txt"));
+    EXPECT_TRUE(fs::is_directory(dir / "sub"));
+}
+
+TEST_F(Platform, ProgramThatCannotStartGivesMinusOne) {
+    const std::string missing = at("none.exe");
+    EXPECT_EQ(platform::runProgram(missing, {missing}), -1);
+    const std::string notAProgram = at("letter.txt");
+    EXPECT_EQ(platform::runProgram(notAProgram, {notAProgram}), -1);
+}
+
+}  // namespace
