@@ -18,7 +18,7 @@ std::string_view withoutTrailingComma(std::string_view value) {
 }
 
 // Sets one key; returns false when its value is not the number it must be.
-bool applyKey(const std::string& key, std::string_view value, TCommandline& settings) {
+bool applyKey(std::string_view key, std::string_view value, TCommandline& settings) {
     if (key == "port") {
         settings.port = "COM" + std::string(value);
     } else if (key == "baudrate") {
@@ -52,34 +52,37 @@ bool applyKey(const std::string& key, std::string_view value, TCommandline& sett
     return true;
 }
 
-// Applies one line; returns false and reports when a value is not a valid number.
-bool applyLine(std::string_view line, std::string_view fileName, int lineNumber,
-               TCommandline& settings, Console& console) {
+// Splits one line into its entry, if it has one, and hands it on.
+SettingsStatus splitLine(std::string_view line, int lineNumber, const ConfigEntryHandler& handle) {
     line = line.substr(0, line.find('\0'));
     line = line.substr(0, line.find(';'));
     std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos) return true;
+    if (equals == std::string_view::npos) return SettingsStatus::ok;
     std::string key = lowercased(trimmed(line.substr(0, equals)));
-    std::string_view value = trimmed(line.substr(equals + 1));
-    if (applyKey(key, value, settings)) return true;
-    console.err("ERROR: Invalid number \"" + std::string(value) + "\" for key " + key + " in " +
-                std::string(fileName) + " line " + std::to_string(lineNumber) + "\n");
-    return false;
+    return handle(key, trimmed(line.substr(equals + 1)), lineNumber);
 }
 
 }  // namespace
 
-int32_t countResetItems(std::string_view value) {
+std::vector<std::string_view> resetItems(std::string_view value) {
     value = withoutTrailingComma(trimmed(value));
     if (!value.empty() && value.front() == ',') value.remove_prefix(1);
-    if (value.empty()) return 0;
-    int32_t commas = 0;
-    for (char c : value) commas += c == ',';
-    return commas + 1;
+    std::vector<std::string_view> items;
+    if (value.empty()) return items;
+    for (std::size_t comma; (comma = value.find(',')) != std::string_view::npos;) {
+        items.push_back(value.substr(0, comma));
+        value.remove_prefix(comma + 1);
+    }
+    items.push_back(value);
+    return items;
 }
 
-SettingsStatus readConfigStream(std::FILE* in, std::string_view fileName, TCommandline& settings,
-                                Console& console) {
+int32_t countResetItems(std::string_view value) {
+    return static_cast<int32_t>(resetItems(value).size());
+}
+
+SettingsStatus forEachConfigEntry(std::FILE* in, const ConfigEntryHandler& handle,
+                                  Console& console) {
     std::string line;
     int lineNumber = 1;
     for (;;) {
@@ -87,10 +90,8 @@ SettingsStatus readConfigStream(std::FILE* in, std::string_view fileName, TComma
         bool endOfFile = c == EOF || c == ctrlZ;
         if (endOfFile && std::ferror(in)) break;
         if (endOfFile || c == '\n') {
-            if (!applyLine(line, fileName, lineNumber, settings, console)) {
-                return SettingsStatus::invalidNumber;
-            }
-            if (endOfFile) return SettingsStatus::ok;
+            SettingsStatus status = splitLine(line, lineNumber, handle);
+            if (status != SettingsStatus::ok || endOfFile) return status;
             line.clear();
             ++lineNumber;
             continue;
@@ -101,6 +102,18 @@ SettingsStatus readConfigStream(std::FILE* in, std::string_view fileName, TComma
     }
     console.out("Configuration file seems fishy. Skipped reading!\n");
     return SettingsStatus::unreadable;
+}
+
+SettingsStatus readConfigStream(std::FILE* in, std::string_view fileName, TCommandline& settings,
+                                Console& console) {
+    auto apply = [&](std::string_view key, std::string_view value, int lineNumber) {
+        if (applyKey(key, value, settings)) return SettingsStatus::ok;
+        console.err("ERROR: Invalid number \"" + std::string(value) + "\" for key " +
+                    std::string(key) + " in " + std::string(fileName) + " line " +
+                    std::to_string(lineNumber) + "\n");
+        return SettingsStatus::invalidNumber;
+    };
+    return forEachConfigEntry(in, apply, console);
 }
 
 SettingsStatus readConfigFile(const std::string& name, TCommandline& settings, Console& console) {

@@ -4,12 +4,27 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/commandline.h"
 #include "driver/console.h"
 #include "settings/status.h"
+
+// Receives each key=value line of a configuration file: the key trimmed and lowercased, the
+// value trimmed, and the line number counted from 1. Returning anything but ok stops the
+// reading with that status.
+using ConfigEntryHandler =
+    std::function<SettingsStatus(std::string_view key, std::string_view value, int lineNumber)>;
+
+// Splits a configuration file, opened in binary mode, into its entries: CRs are dropped, Ctrl-Z
+// ends the file, a NUL ends its line, ';' starts a comment, and lines without '=' are skipped.
+// A line longer than 255 characters or a read error gives up with the "fishy" message and
+// unreadable.
+SettingsStatus forEachConfigEntry(std::FILE* in, const ConfigEntryHandler& handle,
+                                  Console& console);
 
 SettingsStatus readConfigFile(const std::string& name, TCommandline& settings, Console& console);
 
@@ -17,6 +32,8 @@ SettingsStatus readConfigFile(const std::string& name, TCommandline& settings, C
 SettingsStatus readConfigStream(std::FILE* in, std::string_view fileName, TCommandline& settings,
                                 Console& console);
 
-// Number of items in a comma-separated reset sequence: one trailing and then one leading
-// comma are ignored.
+// The items of a comma-separated reset sequence, each as written: the value is trimmed, then
+// one trailing and then one leading comma are ignored.
+std::vector<std::string_view> resetItems(std::string_view value);
+
 int32_t countResetItems(std::string_view value);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "recording_console.h"
 #include "settings/config_reader.h"
@@ -146,6 +148,32 @@ TEST(ConfigReader, ResetItemCount) {
     };
     for (const auto& [value, count] : cases) EXPECT_EQ(countResetItems(value), count) << value;
     EXPECT_EQ(readText("reset=").settings.resetCount, 0);
+}
+
+TEST(ConfigReader, ResetItemsAreTheTextsBetweenTheCommas) {
+    using Items = std::vector<std::string_view>;
+    EXPECT_EQ(resetItems(" ,27, 64 ,0,\t"), (Items{"27", " 64 ", "0"}));
+    EXPECT_EQ(resetItems("27,,0"), (Items{"27", "", "0"}));
+    EXPECT_EQ(resetItems(","), Items{});
+}
+
+TEST(ConfigReader, EntriesAreHandedOnWithLowercasedKeyTrimmedValueAndLineNumber) {
+    auto in = temporaryTextFile(
+        "[Section]\r\n  Pause Command = 27, 80 ; comment\n\nReset=\nend=1\nlast=2\n");
+    ASSERT_TRUE(in);
+    std::vector<std::string> seen;
+    RecordingConsole console;
+    SettingsStatus status = forEachConfigEntry(
+        in.get(),
+        [&](std::string_view key, std::string_view value, int lineNumber) {
+            seen.push_back(std::to_string(lineNumber) + ":" + std::string(key) + "=" +
+                           std::string(value));
+            return key == "end" ? SettingsStatus::invalidNumber : SettingsStatus::ok;
+        },
+        console);
+    EXPECT_EQ(status, SettingsStatus::invalidNumber) << "the handler's status stops the reading";
+    EXPECT_EQ(seen, (std::vector<std::string>{"2:pause command=27, 80", "4:reset=", "5:end=1"}));
+    EXPECT_EQ(console.stdoutText + console.stderrText, "");
 }
 
 TEST(ConfigReader, InvalidNumberNamesTextKeyFileAndLineAndStops) {
