@@ -1,0 +1,20 @@
+// Byte sequences written as comma-separated numbers, as the reset sequence, the pause command
+// and the sender's footer are.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The texts between the commas; an empty text has no items.
+std::vector<std::string_view> commaSeparated(std::string_view text);
+
+struct ByteValues {
+    std::vector<uint8_t> bytes;
+    std::optional<std::string> badItem;  // the first item that is not a number 0-255
+};
+
+// Each item may have blanks around it; the number itself follows the project's strict rule.
+ByteValues byteValues(const std::vector<std::string_view>& items);

@@ -1,0 +1,52 @@
+#include "translator_options.h"
+
+#include <optional>
+
+#include "settings/integer.h"
+#include "settings/text.h"
+
+namespace {
+
+std::optional<int32_t> positive(const std::string& value) {
+    std::optional<int32_t> number = toInt32(value);
+    if (!number || *number < 1) return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
+std::variant<TranslatorOptions, std::string> parseTranslatorOptions(
+    const std::vector<std::string>& arguments) {
+    TranslatorOptions options;
+    for (const std::string& argument : arguments) {
+        if (argument.empty()) continue;
+        if (argument[0] == '@') {
+            options.configFiles.push_back(argument.substr(1));
+            continue;
+        }
+        if (argument[0] != '/' && argument[0] != '-') {
+            if (!options.inputFile.empty()) return "more than one input file: " + argument;
+            options.inputFile = argument;
+            continue;
+        }
+        std::size_t colon = argument.find(':');
+        std::string key = lowercased(argument.substr(0, colon));
+        std::string value = colon == std::string::npos ? "" : argument.substr(colon + 1);
+        if (key == "/file") {
+            options.outputFile = value;
+        } else if (key == "/tab") {
+            options.table = value;
+        } else if (key == "/cpl" || key == "/lpp") {
+            std::optional<int32_t> number = positive(value);
+            if (!number) return "not a positive number of " +
+                                std::string(key == "/cpl" ? "cells per line" : "lines per page") +
+                                ": " + argument;
+            (key == "/cpl" ? options.format.cellsPerLine : options.format.linesPerPage) = *number;
+        }
+        // Anything else is meant for the real translator's features and has no effect here.
+    }
+    if (options.inputFile.empty()) return "no input file given";
+    if (options.outputFile.empty()) return "no output file given (/FILE:path)";
+    if (options.table.empty()) return "no Braille table named after /TAB:";
+    return options;
+}

@@ -1,0 +1,21 @@
+// The stand-in translator's command line: the input file, its own options, @name
+// configuration files, and whatever else the driver hands on, which is ignored.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "embosser_file.h"
+
+struct TranslatorOptions {
+    std::string inputFile;
+    std::string outputFile;                            // /FILE:path
+    std::string table = "en-us-g2.ctb";                // /TAB:name, a liblouis table list
+    embosser_file::PageFormat format{40, 25};          // /CPL:n, /LPP:n
+    std::vector<std::string> configFiles;              // @name, in command-line order
+};
+
+// The options, or a message that says what is wrong with them.
+std::variant<TranslatorOptions, std::string> parseTranslatorOptions(
+    const std::vector<std::string>& arguments);
