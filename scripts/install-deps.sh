@@ -3,7 +3,7 @@
 # when any is missing.
 set -euo pipefail
 
-packages=(cmake g++ make googletest libgtest-dev "$@")
+packages=(cmake g++ make pkg-config googletest libgtest-dev liblouis-dev liblouis-data "$@")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -11,6 +11,8 @@ for p in "${packages[@]}"; do
 done
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+  sudo=()
+  ((EUID == 0)) || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
