@@ -9,7 +9,6 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "braille_text.h"
@@ -109,16 +108,14 @@ void translate(const TranslatorOptions& options) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    auto parsed = parseTranslatorOptions(arguments);
-    if (auto* message = std::get_if<std::string>(&parsed)) {
-        std::cerr << "tactform: " << *message << "\n";
-        return 1;
-    }
-    const auto& options = std::get<TranslatorOptions>(parsed);
+    TranslatorOptions options;
     try {
+        if (std::optional<std::string> problem = parseTranslatorOptions(arguments, options)) {
+            throw Failure{*problem};
+        }
         translate(options);
     } catch (const Failure& failure) {
-        std::remove(options.outputFile.c_str());
+        if (!options.outputFile.empty()) std::remove(options.outputFile.c_str());
         std::cerr << "tactform: " << failure.message << "\n";
         return 1;
     }

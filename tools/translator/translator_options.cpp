@@ -15,9 +15,9 @@ std::optional<int32_t> positive(const std::string& value) {
 
 }  // namespace
 
-std::variant<TranslatorOptions, std::string> parseTranslatorOptions(
-    const std::vector<std::string>& arguments) {
-    TranslatorOptions options;
+std::optional<std::string> parseTranslatorOptions(const std::vector<std::string>& arguments,
+                                                  TranslatorOptions& options) {
+    std::optional<std::string> problem;
     for (const std::string& argument : arguments) {
         if (argument.empty()) continue;
         if (argument[0] == '@') {
@@ -25,7 +25,7 @@ std::variant<TranslatorOptions, std::string> parseTranslatorOptions(
             continue;
         }
         if (argument[0] != '/' && argument[0] != '-') {
-            if (!options.inputFile.empty()) return "more than one input file: " + argument;
+            if (!options.inputFile.empty() && !problem) problem = "more than one input file: " + argument;
             options.inputFile = argument;
             continue;
         }
@@ -38,15 +38,19 @@ std::variant<TranslatorOptions, std::string> parseTranslatorOptions(
             options.table = value;
         } else if (key == "/cpl" || key == "/lpp") {
             std::optional<int32_t> number = positive(value);
-            if (!number) return "not a positive number of " +
-                                std::string(key == "/cpl" ? "cells per line" : "lines per page") +
-                                ": " + argument;
-            (key == "/cpl" ? options.format.cellsPerLine : options.format.linesPerPage) = *number;
+            if (number) {
+                (key == "/cpl" ? options.format.cellsPerLine : options.format.linesPerPage) = *number;
+            } else if (!problem) {
+                problem = "not a positive number of " +
+                          std::string(key == "/cpl" ? "cells per line" : "lines per page") + ": " +
+                          argument;
+            }
         }
         // Anything else is meant for the real translator's features and has no effect here.
     }
+    if (problem) return problem;
     if (options.inputFile.empty()) return "no input file given";
     if (options.outputFile.empty()) return "no output file given (/FILE:path)";
     if (options.table.empty()) return "no Braille table named after /TAB:";
-    return options;
+    return std::nullopt;
 }

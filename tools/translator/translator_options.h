@@ -2,8 +2,8 @@
 // configuration files, and whatever else the driver hands on, which is ignored.
 #pragma once
 
+#include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "embosser_file.h"
@@ -16,6 +16,7 @@ struct TranslatorOptions {
     std::vector<std::string> configFiles;              // @name, in command-line order
 };
 
-// The options, or a message that says what is wrong with them.
-std::variant<TranslatorOptions, std::string> parseTranslatorOptions(
-    const std::vector<std::string>& arguments);
+// Fills options from the arguments; returns a message when something is wrong with them. The
+// output file is taken even then, so that a failed run can make sure none is left behind.
+std::optional<std::string> parseTranslatorOptions(const std::vector<std::string>& arguments,
+                                                  TranslatorOptions& options);
