@@ -1,0 +1,155 @@
+// The stand-in port sender on its own, sending to a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <termios.h>
+
+#include <string>
+#include <vector>
+
+#include "programs.h"
+#include "support/child.h"
+#include "support/pty.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int failure = 255;
+
+// Every byte value, so that a line that is not raw (CR/LF mapping, XON/XOFF swallowed) shows.
+std::string allByteValues(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 256);
+    return bytes;
+}
+
+// The driver's argument list, with entries replaced by index (0 is PORT=).
+std::vector<std::string> arguments(const std::vector<std::pair<std::size_t, std::string>>& changes = {}) {
+    std::vector<std::string> args{"PORT=COM3", "BAUD=19200", "PARITY=NONE", "DATA=8",   "XON=ON",
+                                  "COPIES=1",  "DEBUG=OFF",  "TRIM=0,0",    "data.bin", "FOOTER="};
+    for (const auto& [index, text] : changes) args[index] = text;
+    return args;
+}
+
+class Sender : public ::testing::Test {
+protected:
+    void SetUp() override { dir.write("data.bin", data); }
+
+    Outcome send(const std::vector<std::string>& args) {
+        return run(senderProgram, args, dir.path(), {{"RAREDE_COM3", line.path()}}, &line);
+    }
+
+    TempDir dir;
+    Pty line;
+    const std::string data = allByteValues(1000);
+};
+
+TEST_F(Sender, BadArgumentsAreNamedAndNothingIsSent) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    std::vector<std::string> tooFew = arguments();
+    tooFew.pop_back();
+    std::vector<std::string> swapped = arguments({{1, "PARITY=NONE"}, {2, "BAUD=19200"}});
+    const Case cases[] = {
+        {tooFew, "expected 10 arguments"},
+        {swapped, "expected BAUD=rate, got \"PARITY=NONE\""},
+        {arguments({{0, "PORT=LPT1"}}), "PORT must be COM1 to COM256, got \"LPT1\""},
+        {arguments({{0, "PORT=COM0"}}), "PORT must be COM1 to COM256"},
+        {arguments({{1, "BAUD=12345"}}), "BAUD 12345 is not a rate the serial line supports"},
+        {arguments({{1, "BAUD=fast"}}), "BAUD must be a number"},
+        {arguments({{2, "PARITY=MARK"}}), "PARITY must be NONE, ODD or EVEN"},
+        {arguments({{3, "DATA=9"}}), "DATA must be a number from 5 to 8"},
+        {arguments({{3, "DATA=4"}}), "DATA must be a number from 5 to 8"},
+        {arguments({{4, "XON=1"}}), "XON must be ON or OFF"},
+        {arguments({{5, "COPIES=2"}}), "COPIES must be a number from 1 to 1"},
+        {arguments({{6, "DEBUG=yes"}}), "DEBUG must be ON or OFF"},
+        {arguments({{7, "TRIM=5"}}), "TRIM must be two numbers start,end"},
+        {arguments({{7, "TRIM=-1,0"}}), "TRIM start must be a number from 0"},
+        {arguments({{8, "missing.bin"}}), "cannot open the file to send: missing.bin"},
+        {arguments({{9, "FOOTER=27,256"}}), "FOOTER item \"256\" is not a byte value 0-255"},
+        {arguments({{9, "FOOTER=27,,80"}}), "FOOTER item \"\" is not a byte value"},
+    };
+    for (const Case& c : cases) {
+        Outcome o = send(c.args);
+        EXPECT_EQ(o.status, failure) << c.message;
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        EXPECT_EQ(o.received, "") << c.message;
+    }
+}
+
+TEST_F(Sender, DeviceThatCannotBeOpenedOrSetUpIsAFailure) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/no/such/device", "cannot open /no/such/device"},
+        {"/dev/null", "cannot read the line settings of /dev/null"},
+    };
+    for (const auto& [device, message] : cases) {
+        Outcome o = run(senderProgram, arguments({{0, "PORT=com9"}}), dir.path(),
+                        {{"RAREDE_COM9", device}});
+        EXPECT_EQ(o.status, failure);
+        EXPECT_NE(o.err.find(message), std::string::npos) << o.err;
+    }
+}
+
+TEST_F(Sender, SendsTheFileBetweenTheTrimsThenTheFooter) {
+    struct Case {
+        const char* trim;
+        const char* footer;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"TRIM=0,0", "FOOTER=", data},
+        {"TRIM=727,7", "FOOTER=27,80", data.substr(727, 1000 - 727 - 7) + "\x1bP"},
+        {"TRIM=1000,0", "FOOTER= 12 ", "\x0c"},
+        {"TRIM=993,7", "FOOTER=", ""},
+        {"TRIM=0,1000", "FOOTER=0", std::string(1, '\0')},
+    };
+    for (const Case& c : cases) {
+        Outcome o = send(arguments({{7, c.trim}, {9, c.footer}}));
+        EXPECT_EQ(o.status, 0) << c.trim << o.err;
+        EXPECT_EQ(o.received, c.expected) << c.trim;
+    }
+    Outcome over = send(arguments({{7, "TRIM=994,7"}, {9, "FOOTER=27"}}));
+    EXPECT_EQ(over.status, failure);
+    EXPECT_NE(over.err.find("TRIM 994,7 leaves out more than the 1000 bytes of data.bin"),
+              std::string::npos)
+        << over.err;
+    EXPECT_EQ(over.received, "");
+}
+
+TEST_F(Sender, StreamsAFileLargerThanTheLineCanBuffer) {
+    const std::string large = allByteValues(300000);
+    dir.write("large.bin", large);
+    Outcome o = send(arguments({{7, "TRIM=1,1"}, {8, "large.bin"}}));
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.received.size(), large.size() - 2);
+    EXPECT_TRUE(o.received == large.substr(1, large.size() - 2));
+}
+
+TEST_F(Sender, AppliesTheLineSettings) {
+    Outcome o = send(arguments({{1, "BAUD=9600"}, {2, "PARITY=odd"}, {3, "DATA=7"}, {6, "DEBUG=ON"}}));
+    ASSERT_EQ(o.status, 0) << o.err;
+    termios t = line.settings();
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+    EXPECT_EQ(cfgetispeed(&t), static_cast<speed_t>(B9600));
+    EXPECT_TRUE(t.c_cflag & PARODD);
+    EXPECT_TRUE(t.c_iflag & IXON);
+    EXPECT_FALSE(t.c_oflag & OPOST) << "output must go out raw";
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(t.c_cflag & CSTOPB) << "one stop bit";
+    // A pseudo-terminal always reports 8 data bits without parity, so these two show only in
+    // what the sender says it applied.
+    EXPECT_NE(o.out.find(line.path() + ", 9600 baud, 7 data bits, odd parity, 1 stop bit, XON/XOFF on"),
+              std::string::npos)
+        << o.out;
+
+    o = send(arguments({{1, "BAUD=2400"}, {4, "XON=OFF"}}));
+    ASSERT_EQ(o.status, 0) << o.err;
+    t = line.settings();
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B2400));
+    EXPECT_FALSE(t.c_cflag & PARODD);
+    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF));
+    EXPECT_EQ(o.out, "") << "no debug output unless asked for";
+}
+
+}  // namespace
