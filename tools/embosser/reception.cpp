@@ -1,5 +1,6 @@
 #include "reception.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +12,7 @@ namespace {
 
 using embosser_file::HeaderFields;
 
-enum class Kind { header, pause, trailer, braille, stray };
+enum class Kind { header, brokenHeader, pause, trailer, braille, stray };
 
 struct Piece {
     Kind kind;
@@ -41,6 +42,11 @@ std::vector<Piece> pieces(std::string_view bytes, std::string_view pauseCommand)
         if (header && headerLength <= rest.size()) {
             result.push_back({Kind::header, at, rest.substr(0, headerLength), *header});
             at += headerLength;
+        } else if (rest.substr(0, embosser_file::signature.size()) == embosser_file::signature) {
+            // Cut short or with fields missing: taken whole, so it is named once.
+            std::size_t length = std::min(rest.size(), header ? headerLength : embosser_file::headerSize);
+            result.push_back({Kind::brokenHeader, at, rest.substr(0, length)});
+            at += length;
         } else if (rest.substr(0, embosser_file::trailer.size()) == embosser_file::trailer) {
             result.push_back({Kind::trailer, at, rest.substr(0, embosser_file::trailer.size())});
             at += embosser_file::trailer.size();
@@ -109,11 +115,15 @@ std::string unicodePages(std::string_view body) {
 
 class Receiver {
 public:
-    explicit Receiver(Reception& out) : out_(out) {}
+    Receiver(Reception& out, bool pausesExpected) : out_(out), pausesExpected_(pausesExpected) {}
 
     void take(const Piece& piece) {
         switch (piece.kind) {
             case Kind::header: header(piece); break;
+            case Kind::brokenHeader:
+                problem("header at byte " + std::to_string(piece.at) + " cut short or unreadable (" +
+                        plural(piece.bytes.size(), "byte", "bytes") + ")");
+                break;
             case Kind::pause: pause(piece); break;
             case Kind::trailer: trailer(piece); break;
             case Kind::braille: braille(piece); break;
@@ -219,7 +229,7 @@ private:
         while (!rest.empty()) {
             bool same = rest.substr(0, firstCopy_.size()) == firstCopy_;
             std::string_view copy = same ? rest.substr(0, firstCopy_.size()) : rest;
-            if (at != segmentAt_) {
+            if (at != segmentAt_ && pausesExpected_) {
                 problem("no pause command between copy " + std::to_string(copiesInJob_) +
                         " and copy " + std::to_string(copiesInJob_ + 1) + " (at byte " +
                         std::to_string(at) + ")");
@@ -243,6 +253,7 @@ private:
     }
 
     Reception& out_;
+    const bool pausesExpected_;  // copies follow each other directly when no pause is configured
     std::size_t jobs_ = 0, copies_ = 0, pauses_ = 0, trailers_ = 0;
     std::size_t copiesInJob_ = 0;
     bool trailerArrived_ = false;  // in the current job, with nothing but pauses after it
@@ -256,7 +267,7 @@ private:
 
 Reception receive(std::string_view bytes, std::string_view pauseCommand) {
     Reception reception;
-    Receiver receiver(reception);
+    Receiver receiver(reception, !pauseCommand.empty());
     for (const Piece& piece : pieces(bytes, pauseCommand)) receiver.take(piece);
     receiver.finish(bytes.size());
     return reception;
