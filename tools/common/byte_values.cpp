@@ -27,3 +27,13 @@ ByteValues byteValues(const std::vector<std::string_view>& items) {
     }
     return result;
 }
+
+std::string byteList(std::string_view bytes, std::size_t shown) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size() && i < shown; ++i) {
+        if (i > 0) text += ',';
+        text += std::to_string(static_cast<unsigned char>(bytes[i]));
+    }
+    if (bytes.size() > shown) text += ",...";
+    return text;
+}

@@ -18,3 +18,6 @@ struct ByteValues {
 
 // Each item may have blanks around it; the number itself follows the project's strict rule.
 ByteValues byteValues(const std::vector<std::string_view>& items);
+
+// The bytes written back as a list, "27,80"; past the first `shown`, an ellipsis.
+std::string byteList(std::string_view bytes, std::size_t shown = std::string_view::npos);

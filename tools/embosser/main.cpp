@@ -8,11 +8,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -110,12 +108,6 @@ bool readWaiting(int fd, std::string& received) {
             return n < 0 && errno == EAGAIN;
         }
     }
-}
-
-std::string byteList(const std::string& bytes) {
-    std::string text;
-    for (unsigned char c : bytes) text += (text.empty() ? "" : ",") + std::to_string(c);
-    return text;
 }
 
 bool jobEnded(const std::string& received) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "braille_ascii.h"
+#include "byte_values.h"
 #include "embosser_file.h"
 
 namespace {
@@ -59,16 +60,6 @@ std::vector<Piece> pieces(std::string_view bytes, std::string_view pauseCommand)
         }
     }
     return result;
-}
-
-std::string byteList(std::string_view bytes, std::size_t shown) {
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size() && i < shown; ++i) {
-        if (i > 0) text += ',';
-        text += std::to_string(static_cast<unsigned char>(bytes[i]));
-    }
-    if (bytes.size() > shown) text += ",...";
-    return text;
 }
 
 std::size_t pageCount(std::string_view body) {
@@ -170,7 +161,7 @@ private:
         std::string_view reset = piece.bytes.substr(embosser_file::headerSize);
         line("header: " + std::to_string(embosser_file::headerSize) + " bytes and " +
              plural(reset.size(), "reset byte", "reset bytes") +
-             (reset.empty() ? "" : " (" + byteList(reset, reset.size()) + ")") + "; " +
+             (reset.empty() ? "" : " (" + byteList(reset) + ")") + "; " +
              std::to_string(piece.header.format.cellsPerLine) + " cells per line, " +
              std::to_string(piece.header.format.linesPerPage) + " lines per page");
     }
