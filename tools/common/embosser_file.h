@@ -13,8 +13,12 @@
 namespace embosser_file {
 
 constexpr std::size_t headerSize = 724;  // before the reset bytes
-constexpr std::string_view signature = "\x1b" "TACTWRAP EMBOSSER FILE 1\r\n";
-constexpr std::string_view trailer = "\x1b" "ENDJOB";
+constexpr std::string_view signature =
+    "\x1b"
+    "TACTWRAP EMBOSSER FILE 1\r\n";
+constexpr std::string_view trailer =
+    "\x1b"
+    "ENDJOB";
 static_assert(trailer.size() == 7);
 
 // Used when the configuration names no reset sequence.

@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,9 +56,11 @@ bool readSetup(const std::vector<std::string>& arguments, Setup& setup) {
     }
     TCommandline settings;
     StdConsole console;
-    std::ifstream defaults("tactform.ini", std::ios::binary);
-    if (defaults.is_open() &&
-        readConfigStream(defaults, "tactform.ini", settings, console) == SettingsStatus::invalidNumber) {
+    // Like the translator, go on without tactform.ini when there is none.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> defaults(std::fopen("tactform.ini", "rb"),
+                                                             &std::fclose);
+    if (defaults && readConfigStream(defaults.get(), "tactform.ini", settings, console) ==
+                        SettingsStatus::invalidNumber) {
         return false;
     }
     for (const std::string& name : configFiles) {
@@ -152,7 +156,8 @@ int main(int argc, char** argv) {
     if (!readSetup(arguments, setup)) return 2;
     Line line;
     if (!openLine(line)) {
-        std::cerr << "virtual-embosser: cannot open a pseudo-terminal: " << std::strerror(errno) << "\n";
+        std::cerr << "virtual-embosser: cannot open a pseudo-terminal: " << std::strerror(errno)
+                  << "\n";
         return 2;
     }
     std::cout << line.path << std::endl;
@@ -165,7 +170,8 @@ int main(int argc, char** argv) {
     Reception reception = receive(received, setup.pauseCommand);
     std::cout << "Pause command: "
               << (setup.pauseCommand.empty() ? "none" : byteList(setup.pauseCommand)) << "\n"
-              << reception.report << "\n" << reception.braille << std::flush;
+              << reception.report << "\n"
+              << reception.braille << std::flush;
     if (!setup.brailleFile.empty()) {
         std::ofstream out(setup.brailleFile, std::ios::binary | std::ios::trunc);
         out << reception.braille;

@@ -45,7 +45,8 @@ std::vector<Piece> pieces(std::string_view bytes, std::string_view pauseCommand)
             at += headerLength;
         } else if (rest.substr(0, embosser_file::signature.size()) == embosser_file::signature) {
             // Cut short or with fields missing: taken whole, so it is named once.
-            std::size_t length = std::min(rest.size(), header ? headerLength : embosser_file::headerSize);
+            std::size_t length =
+                std::min(rest.size(), header ? headerLength : embosser_file::headerSize);
             result.push_back({Kind::brokenHeader, at, rest.substr(0, length)});
             at += length;
         } else if (rest.substr(0, embosser_file::trailer.size()) == embosser_file::trailer) {
@@ -112,8 +113,9 @@ public:
         switch (piece.kind) {
             case Kind::header: header(piece); break;
             case Kind::brokenHeader:
-                problem("header at byte " + std::to_string(piece.at) + " cut short or unreadable (" +
-                        plural(piece.bytes.size(), "byte", "bytes") + ")");
+                problem("header at byte " + std::to_string(piece.at) +
+                        " cut short or unreadable (" + plural(piece.bytes.size(), "byte", "bytes") +
+                        ")");
                 break;
             case Kind::pause: pause(piece); break;
             case Kind::trailer: trailer(piece); break;
@@ -127,12 +129,14 @@ public:
 
     void finish(std::size_t received) {
         endSegment();
-        if (jobs_ > 0 && !trailerArrived_) problem("job " + std::to_string(jobs_) + " has no trailer");
+        if (jobs_ > 0 && !trailerArrived_)
+            problem("job " + std::to_string(jobs_) + " has no trailer");
         if (received == 0) line("Nothing arrived.");
-        out_.report += out_.problems == 0
-                           ? "Nothing out of place.\n"
-                           : "Out of place: " + plural(static_cast<std::size_t>(out_.problems),
-                                                       "thing", "things") + " (marked !).\n";
+        out_.report += out_.problems == 0 ? "Nothing out of place.\n"
+                                          : "Out of place: " +
+                                                plural(static_cast<std::size_t>(out_.problems),
+                                                       "thing", "things") +
+                                                " (marked !).\n";
         out_.report += "Received " + plural(received, "byte", "bytes") + ": " +
                        plural(jobs_, "job", "jobs") + ", " + plural(copies_, "copy", "copies") +
                        ", " + plural(pauses_, "pause command", "pause commands") + ", " +
@@ -157,7 +161,8 @@ private:
         copiesInJob_ = 0;
         firstCopy_.clear();
         trailerArrived_ = false;
-        out_.report += "Job " + std::to_string(jobs_) + " at byte " + std::to_string(piece.at) + ":\n";
+        out_.report +=
+            "Job " + std::to_string(jobs_) + " at byte " + std::to_string(piece.at) + ":\n";
         std::string_view reset = piece.bytes.substr(embosser_file::headerSize);
         line("header: " + std::to_string(embosser_file::headerSize) + " bytes and " +
              plural(reset.size(), "reset byte", "reset bytes") +
@@ -213,7 +218,8 @@ private:
         if (segment_.empty()) return;
         if (firstCopy_.empty()) {
             firstCopy_ = std::string(repeatedUnit(segment_));
-            out_.braille += "Job " + std::to_string(jobs_) + ", copy 1:\n" + unicodePages(firstCopy_);
+            out_.braille +=
+                "Job " + std::to_string(jobs_) + ", copy 1:\n" + unicodePages(firstCopy_);
         }
         std::size_t at = segmentAt_;
         std::string_view rest = segment_;

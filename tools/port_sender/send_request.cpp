@@ -45,7 +45,8 @@ bool onOff(const std::string& value, const std::string& key) {
 std::string deviceFor(const std::string& port) {
     std::string lower = lowercased(port);
     std::optional<int32_t> n = lower.rfind("com", 0) == 0 ? toInt32(lower.substr(3)) : std::nullopt;
-    if (!n || *n < 1 || *n > 256) throw BadArgument{"PORT must be COM1 to COM256, got \"" + port + "\""};
+    if (!n || *n < 1 || *n > 256)
+        throw BadArgument{"PORT must be COM1 to COM256, got \"" + port + "\""};
     // Lets a user point a port at a USB adapter or a pseudo-terminal.
     const char* chosen = std::getenv(("RAREDE_COM" + std::to_string(*n)).c_str());
     if (chosen && *chosen) return chosen;
@@ -64,7 +65,8 @@ SendRequest parse(const std::vector<std::string>& args) {
     if (args.size() != argumentCount) {
         throw BadArgument{"expected " + std::to_string(argumentCount) +
                           " arguments: PORT= BAUD= PARITY= DATA= XON= COPIES= DEBUG= TRIM= file "
-                          "FOOTER=, got " + std::to_string(args.size())};
+                          "FOOTER=, got " +
+                          std::to_string(args.size())};
     }
     SendRequest request;
     request.port = valueOf(args[0], "PORT", "PORT=COMn");
@@ -83,7 +85,8 @@ SendRequest parse(const std::vector<std::string>& args) {
 
     const std::string trim = valueOf(args[7], "TRIM", "TRIM=start,end");
     std::vector<std::string_view> trims = commaSeparated(trim);
-    if (trims.size() != 2) throw BadArgument{"TRIM must be two numbers start,end, got \"" + args[7] + "\""};
+    if (trims.size() != 2)
+        throw BadArgument{"TRIM must be two numbers start,end, got \"" + args[7] + "\""};
     request.trimStart = number(std::string(trims[0]), 0, INT32_MAX, "TRIM start");
     request.trimEnd = number(std::string(trims[1]), 0, INT32_MAX, "TRIM end");
 

@@ -55,7 +55,8 @@ TEST(Reception, NamesCopiesAndWhatIsOutOfPlace) {
         Reception r = receive(c.stream, c.pause);
         EXPECT_EQ(r.problems, c.problems) << c.what << "\n" << r.report;
         for (const std::string& line : c.lines) {
-            EXPECT_NE(r.report.find(line), std::string::npos) << c.what << ": " << line << "\n" << r.report;
+            EXPECT_NE(r.report.find(line), std::string::npos)
+                << c.what << ": " << line << "\n" << r.report;
         }
     }
 }

@@ -1,6 +1,5 @@
 // The stand-in port sender on its own, sending to a pseudo-terminal.
 #include <gtest/gtest.h>
-
 #include <termios.h>
 
 #include <string>
@@ -23,7 +22,8 @@ std::string allByteValues(std::size_t size) {
 }
 
 // The driver's argument list, with entries replaced by index (0 is PORT=).
-std::vector<std::string> arguments(const std::vector<std::pair<std::size_t, std::string>>& changes = {}) {
+std::vector<std::string> arguments(
+    const std::vector<std::pair<std::size_t, std::string>>& changes = {}) {
     std::vector<std::string> args{"PORT=COM3", "BAUD=19200", "PARITY=NONE", "DATA=8",   "XON=ON",
                                   "COPIES=1",  "DEBUG=OFF",  "TRIM=0,0",    "data.bin", "FOOTER="};
     for (const auto& [index, text] : changes) args[index] = text;
@@ -127,7 +127,8 @@ TEST_F(Sender, StreamsAFileLargerThanTheLineCanBuffer) {
 }
 
 TEST_F(Sender, AppliesTheLineSettings) {
-    Outcome o = send(arguments({{1, "BAUD=9600"}, {2, "PARITY=odd"}, {3, "DATA=7"}, {6, "DEBUG=ON"}}));
+    Outcome o =
+        send(arguments({{1, "BAUD=9600"}, {2, "PARITY=odd"}, {3, "DATA=7"}, {6, "DEBUG=ON"}}));
     ASSERT_EQ(o.status, 0) << o.err;
     termios t = line.settings();
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
@@ -139,8 +140,9 @@ TEST_F(Sender, AppliesTheLineSettings) {
     EXPECT_FALSE(t.c_cflag & CSTOPB) << "one stop bit";
     // A pseudo-terminal always reports 8 data bits without parity, so these two show only in
     // what the sender says it applied.
-    EXPECT_NE(o.out.find(line.path() + ", 9600 baud, 7 data bits, odd parity, 1 stop bit, XON/XOFF on"),
-              std::string::npos)
+    EXPECT_NE(
+        o.out.find(line.path() + ", 9600 baud, 7 data bits, odd parity, 1 stop bit, XON/XOFF on"),
+        std::string::npos)
         << o.out;
 
     o = send(arguments({{1, "BAUD=2400"}, {4, "XON=OFF"}}));

@@ -99,9 +99,9 @@ TEST(Translator, LinesAndPagesKeepTheirLimits) {
 
 TEST(Translator, HeaderAndTrailerFollowTheResetSequence) {
     struct Case {
-        const char* ini;      // tactform.ini, or nullptr for none
-        const char* atFile;   // an @name file given on the command line, or nullptr
-        std::string reset;    // the bytes expected after the 724-byte header
+        const char* ini;     // tactform.ini, or nullptr for none
+        const char* atFile;  // an @name file given on the command line, or nullptr
+        std::string reset;   // the bytes expected after the 724-byte header
     };
     const Case cases[] = {
         {nullptr, nullptr, std::string("\x1b@\0", 3)},
@@ -137,7 +137,9 @@ TEST(Translator, FailuresSayWhyAndLeaveNoOutputFile) {
         {{"/TAB:no-such-table.ctb"}, "", "unknown Braille table no-such-table.ctb"},
         {{"/CPL:0"}, "", "not a positive number of cells per line: /CPL:0"},
         {{"/LPP:x"}, "", "not a positive number of lines per page: /LPP:x"},
-        {{}, "copies=2\nreset=27,256\n", "reset item \"256\" in tactform.ini line 2 is not a byte value"},
+        {{},
+         "copies=2\nreset=27,256\n",
+         "reset item \"256\" in tactform.ini line 2 is not a byte value"},
         {{}, "reset=27,,0\n", "reset item \"\" in tactform.ini line 1"},
     };
     for (const Case& c : cases) {
@@ -154,7 +156,8 @@ TEST(Translator, FailuresSayWhyAndLeaveNoOutputFile) {
     dir.write("out.tfm", "an earlier output");
     Outcome missing = run(translatorProgram, {"missing.txt", "/FILE:out.tfm"}, dir.path());
     EXPECT_NE(missing.status, 0);
-    EXPECT_NE(missing.err.find("cannot open input file missing.txt"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("cannot open input file missing.txt"), std::string::npos)
+        << missing.err;
     EXPECT_FALSE(dir.has("out.tfm"));
 }
 

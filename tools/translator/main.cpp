@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,12 +34,13 @@ std::vector<uint8_t> resetBytes(const std::vector<std::string>& configFiles) {
     std::vector<std::string> files{"tactform.ini"};
     files.insert(files.end(), configFiles.begin(), configFiles.end());
     for (const std::string& name : files) {
-        std::ifstream in(name, std::ios::binary);
-        if (!in.is_open()) continue;
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(name.c_str(), "rb"),
+                                                           &std::fclose);
+        if (!in) continue;
         std::optional<std::string> badItem;
         int badLine = 0;
         forEachConfigEntry(
-            in,
+            in.get(),
             [&](std::string_view key, std::string_view value, int lineNumber) {
                 if (key != "reset") return SettingsStatus::ok;
                 ByteValues values = byteValues(resetItems(value));
@@ -62,7 +64,8 @@ std::vector<uint8_t> resetBytes(const std::vector<std::string>& configFiles) {
 
 std::string readInput(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
-    if (!in.is_open()) throw Failure{"cannot open input file " + name + ": " + std::strerror(errno)};
+    if (!in.is_open())
+        throw Failure{"cannot open input file " + name + ": " + std::strerror(errno)};
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw Failure{"cannot read input file " + name};
     return text;
@@ -89,7 +92,8 @@ void writeOutput(const TranslatorOptions& options, const std::vector<uint8_t>& r
                  const std::string& body) {
     std::ofstream out(options.outputFile, std::ios::binary | std::ios::trunc);
     out << embosser_file::header({options.format, reset.size()});
-    out.write(reinterpret_cast<const char*>(reset.data()), static_cast<std::streamsize>(reset.size()));
+    out.write(reinterpret_cast<const char*>(reset.data()),
+              static_cast<std::streamsize>(reset.size()));
     out << body << embosser_file::trailer;
     out.close();
     if (!out) throw Failure{"cannot write output file " + options.outputFile};

@@ -25,7 +25,8 @@ std::optional<std::string> parseTranslatorOptions(const std::vector<std::string>
             continue;
         }
         if (argument[0] != '/' && argument[0] != '-') {
-            if (!options.inputFile.empty() && !problem) problem = "more than one input file: " + argument;
+            if (!options.inputFile.empty() && !problem)
+                problem = "more than one input file: " + argument;
             options.inputFile = argument;
             continue;
         }
@@ -39,7 +40,8 @@ std::optional<std::string> parseTranslatorOptions(const std::vector<std::string>
         } else if (key == "/cpl" || key == "/lpp") {
             std::optional<int32_t> number = positive(value);
             if (number) {
-                (key == "/cpl" ? options.format.cellsPerLine : options.format.linesPerPage) = *number;
+                (key == "/cpl" ? options.format.cellsPerLine : options.format.linesPerPage) =
+                    *number;
             } else if (!problem) {
                 problem = "not a positive number of " +
                           std::string(key == "/cpl" ? "cells per line" : "lines per page") + ": " +

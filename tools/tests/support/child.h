@@ -44,5 +44,4 @@ private:
 
 // Starts the program and waits for it.
 Outcome run(const std::string& program, const std::vector<std::string>& arguments,
-            const std::string& dir, const Environment& environment = {},
-            const Pty* line = nullptr);
+            const std::string& dir, const Environment& environment = {}, const Pty* line = nullptr);

@@ -32,6 +32,7 @@ void Pty::takeWaiting(std::string& received) const {
 
 termios Pty::settings() const {
     termios t{};
-    if (tcgetattr(device_, &t) != 0) throw std::runtime_error("cannot read the settings of " + path_);
+    if (tcgetattr(device_, &t) != 0)
+        throw std::runtime_error("cannot read the settings of " + path_);
     return t;
 }

@@ -8,7 +8,8 @@
 #include <stdexcept>
 
 TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tactwrap-tools-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tactwrap-tools-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch directory");
     path_ = pattern;
 }
