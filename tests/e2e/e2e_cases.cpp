@@ -1,19 +1,12 @@
 // The end-to-end cases: the same table for every platform the program is built for.
 #include "e2e_case.h"
 
+#include "expected.h"
 #include "settings/help.h"
 
 namespace {
 
-const std::string banner = "TACTWRAP\n--------\n";
 const std::string noIni = "ERROR: Cannot open configuration file tactform.ini\n";
-const std::string pauseWarning =
-    "WARNING: Pause is enabled while pauseCommand in INI file is empty\n";
-const std::string printingFailed =
-    "-> An error occurred during printing! Please check the connection\n"
-    "   towards the printer. Also check the settings you have entered\n"
-    "   at the command line!\n";
-const std::string tempFile = "TFMTMP01.TFM";
 const Files::value_type ini{"tactform.ini", "[tactform]\r\npausecommand=27,80,\r\n"};
 
 std::string helpScreen() {
@@ -21,34 +14,6 @@ std::string helpScreen() {
     for (std::string_view line : helpLines) screen += std::string(line) + "\n";
     return screen;
 }
-
-std::string copies(int count) {
-    std::string lines;
-    for (int k = 1; k <= count; ++k) {
-        lines += "* Copy " + std::to_string(k) + " of " + std::to_string(count) + "...\n";
-    }
-    return lines;
-}
-
-std::string printing(const std::string& name, int count) {
-    return "Printing " + name + ":\n" + copies(count);
-}
-
-Args translator(const std::string& input, const Args& passThrough = {},
-                const std::string& output = tempFile) {
-    Args run{"{bin}tactform.exe", input};
-    run.insert(run.end(), passThrough.begin(), passThrough.end());
-    run.insert(run.end(), {"/BATCH", "/FILE:" + output, "/X:1"});
-    return run;
-}
-
-Args sender(const std::string& trim, const std::string& file, const std::string& footer,
-            const std::string& port = "COM1") {
-    return {"{bin}RAREDE.EXE", "PORT=" + port, "BAUD=19200", "PARITY=NONE", "DATA=8", "XON=ON",
-            "COPIES=1", "DEBUG=OFF", "TRIM=" + trim, file, "FOOTER=" + footer};
-}
-
-Args manyTimes(const std::string& argument, int count) { return Args(static_cast<std::size_t>(count), argument); }
 
 std::vector<E2ECase> makeCases() {
     std::vector<E2ECase> cases = {

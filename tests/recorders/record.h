@@ -1,6 +1,9 @@
 // Shared by the two recording sibling programs of the end-to-end tests.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,4 +25,24 @@ inline void recordRun(int argc, char** argv) {
     }
     // Something of the child's own on the shared console, to check the order of a log.
     if (const char* say = std::getenv("RECORDER_SAY")) std::printf("%s\n", say);
+    // What the child was started with, on standard error, which the cases about a broken
+    // standard output still capture.
+    if (std::getenv("RECORDER_REPORT_INHERITED")) {
+        struct sigaction pipeAction;
+        sigaction(SIGPIPE, nullptr, &pipeAction);
+        std::fprintf(stderr, "SIGPIPE %s", pipeAction.sa_handler == SIG_IGN ? "ignored" : "default");
+        for (int fd = 0; fd <= 2; ++fd) {
+            std::fprintf(stderr, ", fd %d %s", fd, fcntl(fd, F_GETFD) == -1 ? "closed" : "open");
+        }
+        std::fprintf(stderr, "\n");
+    }
+}
+
+// Ends the program with the signal whose number the variable holds, when it is set.
+inline void killSelfWhenAsked(const char* variable) {
+    const char* number = std::getenv(variable);
+    if (!number) return;
+    int signalNumber = std::atoi(number);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
 }
