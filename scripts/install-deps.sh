@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 
-packages=(cmake g++ make googletest libgtest-dev)
+# clang and its runtime libraries build the fuzzers; valgrind checks the end-to-end runs.
+packages=(cmake g++ make googletest libgtest-dev clang libclang-rt-14-dev valgrind)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,3 +8,6 @@ scripts/install-deps.sh
 cmake -S . -B build/linux -DTACTWRAP_WERROR=ON >/dev/null
 cmake --build build/linux -j "$(nproc)"
 (cd build/linux && ctest --output-on-failure -j "$(nproc)")
+scripts/test-sanitizers.sh
+scripts/test-valgrind.sh
+fuzz/run.sh 60
