@@ -3,7 +3,9 @@
 # when any is missing.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config googletest libgtest-dev liblouis-dev liblouis-data "$@")
+# clang and its runtime libraries build the fuzzers; valgrind checks the end-to-end runs.
+packages=(cmake g++ make pkg-config googletest libgtest-dev liblouis-dev liblouis-data clang
+  libclang-rt-14-dev valgrind "$@")
 
 missing=()
 for p in "${packages[@]}"; do

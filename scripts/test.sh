@@ -9,3 +9,6 @@ cmake -S . -B build/linux -DTACTWRAP_WERROR=ON >/dev/null
 cmake --build build/linux -j "$(nproc)"
 (cd build/linux && ctest --output-on-failure -j "$(nproc)")
 scripts/test-windows.sh
+scripts/test-sanitizers.sh
+scripts/test-valgrind.sh
+fuzz/run.sh 60

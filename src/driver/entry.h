@@ -5,6 +5,9 @@
 
 #include "driver/console.h"
 
+// Standard output that cannot be written is said once on standard error and leaves the status
+// as the files make it: the paper came out, and a script that reprints on failure must not
+// print twice.
 enum ExitStatus {
     exitSuccess = 0,        // every input file handled as asked, or help shown
     exitFailure = 1,        // at least one input file was not printed or translated

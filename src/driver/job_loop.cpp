@@ -48,6 +48,7 @@ bool sendCopies(const Job& job, const std::string& fileToSend, bool pauseOnlyBet
 void printBanner(Console& console) { console.out("TACTWRAP\n--------\n"); }
 
 // Runs the translator into the output file; true when the output file exists afterwards.
+// A directory of that name is not output: the translator cannot have written it.
 bool translate(const Job& job, const std::string& name, StdConsole& console) {
     const std::string& output = job.settings.tempFile;
     platform::deleteFile(output);
@@ -56,7 +57,7 @@ bool translate(const Job& job, const std::string& name, StdConsole& console) {
     runSibling(args, console);  // only the output file tells whether it worked
     printBanner(console);
     if (job.settings.debug) listCommand("TACTFORM COMMAND:\n", args, console);
-    return platform::fileExists(output);
+    return platform::fileExists(output) && !platform::isDirectory(output);
 }
 
 bool translateAndSend(const Job& job, const std::string& name, StdConsole& console) {

@@ -11,6 +11,13 @@ namespace platform {
 // Characters that end a directory part of a path.
 extern const std::string_view pathSeparators;
 
+// Called first in main. A standard stream that was closed at start gets a stand-in, so that
+// no file opened later, by this program or by a child, takes its number: standard input then
+// reads as empty, and writing to standard output or error fails as it would have. Output to a
+// reader that has gone away becomes a write error instead of ending the run, so the
+// temporary file is still deleted.
+void prepareConsole();
+
 // Full path of the running program's own file, whatever was typed to start it; argv0 when
 // the system cannot tell.
 std::string ownExecutablePath(const char* argv0);
@@ -23,6 +30,9 @@ int32_t runProgram(const std::string& path, const std::vector<std::string>& args
 // True when a directory entry of that name exists, file or directory; a name with * or ?
 // exists when anything matches it.
 bool fileExists(const std::string& name);
+
+// True when name is an existing directory.
+bool isDirectory(const std::string& name);
 
 // Removes one file by its exact name; failures are ignored.
 void deleteFile(const std::string& name);

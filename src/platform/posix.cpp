@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <glob.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +17,19 @@ namespace platform {
 
 const std::string_view pathSeparators = "/";
 
+void prepareConsole() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open takes the lowest free number, which is fd. /dev/full keeps output failing.
+        if (fd == STDIN_FILENO) {
+            open("/dev/null", O_RDONLY);
+        } else if (open("/dev/full", O_WRONLY) < 0) {
+            open("/dev/null", O_WRONLY);
+        }
+    }
+    signal(SIGPIPE, SIG_IGN);
+}
+
 std::string ownExecutablePath(const char* argv0) {
     char path[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", path, sizeof path);
@@ -28,8 +43,18 @@ int32_t runProgram(const std::string& path, const std::vector<std::string>& args
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
+    // A child starts with the default SIGPIPE, not with the one this program ignores.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETSIGDEF));
     pid_t child;
-    if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    int spawnError = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    if (spawnError != 0) return -1;
     int status;
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) return -1;
@@ -48,6 +73,11 @@ bool fileExists(const std::string& name) {
     }
     struct stat entry;
     return lstat(name.c_str(), &entry) == 0;
+}
+
+bool isDirectory(const std::string& name) {
+    struct stat entry;
+    return stat(name.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
 }
 
 // unlink, not remove: an empty directory of that name must survive.

@@ -9,6 +9,10 @@ namespace platform {
 
 const std::string_view pathSeparators = "\\/:";
 
+// Nothing to prepare: a write to a closed pipe fails here instead of ending the process, and a
+// missing standard handle is never handed to a file we open.
+void prepareConsole() {}
+
 std::string ownExecutablePath(const char* argv0) {
     std::string path(MAX_PATH, '\0');
     for (;;) {
@@ -94,6 +98,11 @@ bool fileExists(const std::string& name) {
     }
     // A drive root has no directory entry, nor has a device such as NUL or COM1.
     return isDriveRoot(name) || opensForReading(name);
+}
+
+bool isDirectory(const std::string& name) {
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 void deleteFile(const std::string& name) { DeleteFileA(name.c_str()); }

@@ -6,11 +6,16 @@
 #include <utility>
 #include <vector>
 
+#include "process.h"
+
 using Args = std::vector<std::string>;
 using Files = std::vector<std::pair<std::string, std::string>>;  // name, content
 
 // How the program is named when it is started.
 enum class StartedAs { absolutePath, relativePath, throughSearchPath };
+
+// What became of a sibling program's file in the program directory.
+enum class Sibling { present, missing, notExecutable };
 
 // Expected texts may hold "{bin}": the program's directory, with its trailing separator.
 struct E2ECase {
@@ -27,12 +32,22 @@ struct E2ECase {
     long stdinConsumed = 0;   // bytes of standard input the program read
     StartedAs startedAs = StartedAs::absolutePath;
     std::string binDir = "bin";  // where the programs are, beside the working directory
+    Args directories = {};  // made in the working directory before the run
+    // Files too large to copy around with the table: name, and what makes the content.
+    std::vector<std::pair<std::string, std::string (*)()>> largeFiles = {};
+    Stream stdinStream = Stream::captured;
+    Stream stdoutStream = Stream::captured;
+    Stream stderrStream = Stream::captured;
+    Sibling translatorFile = Sibling::present;
+    Sibling senderFile = Sibling::present;
 };
 
 const std::vector<E2ECase>& e2eCases();
 
 // The cases whose outcome differs between platforms, from this platform's own table.
 std::vector<E2ECase> platformCases();
+// Bad input and broken surroundings: siblings, configuration files, command lines, streams.
+const std::vector<E2ECase>& faultCases();
 
 // Test names say enough in reports.
 inline void PrintTo(const E2ECase& c, std::ostream* os) { *os << c.name; }

@@ -3,7 +3,7 @@
 #include "e2e_expect.h"
 
 std::vector<E2ECase> platformCases() {
-    return {
+    std::vector<E2ECase> cases = {
         // Only the low 8 bits of a status reach the parent; they are read as signed.
         {"SenderStatus128IsNegative", {"/RAW", "doc.brl"}, {ini, {"doc.brl", "raw"}},
          {{"RECORDER_SENDER_STATUS", "128"}},
@@ -15,4 +15,6 @@ std::vector<E2ECase> platformCases() {
          banner + printing("say \"hi\".brl", 1), "", 0,
          {sender("0,0", "say \"hi\".brl", "27,80")}, {"say \"hi\".brl", "tactform.ini"}},
     };
+    cases.insert(cases.end(), faultCases().begin(), faultCases().end());
+    return cases;
 }

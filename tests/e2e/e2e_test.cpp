@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,17 @@ Sandbox makeSandbox(const E2ECase& c) {
         fs::copy_file(program, box.bin / fs::path(program).filename());
     }
     for (const auto& [name, content] : c.files) std::ofstream(box.work / name, std::ios::binary) << content;
+    for (const auto& [name, make] : c.largeFiles) std::ofstream(box.work / name, std::ios::binary) << make();
+    for (const std::string& name : c.directories) fs::create_directory(box.work / name);
+    auto breakSibling = [&](const char* program, Sibling state) {
+        fs::path file = box.bin / fs::path(program).filename();
+        if (state == Sibling::missing) fs::remove(file);
+        if (state == Sibling::notExecutable) {
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        }
+    };
+    breakSibling(RECORDING_TRANSLATOR, c.translatorFile);
+    breakSibling(RECORDING_SENDER, c.senderFile);
 
     const std::string programName = fs::path(TACTWRAP_EXE).filename().string();
     ProcessRequest& request = box.request;
@@ -77,6 +89,14 @@ Sandbox makeSandbox(const E2ECase& c) {
     request.stdinText = c.stdinText;
     request.environment = c.environment;
     request.environment.emplace_back("TACTWRAP_TEST_LOG", (box.root / "children.log").string());
+    request.input = c.stdinStream;
+    request.output = c.stdoutStream;
+    request.error = c.stderrStream;
+    // A command to run the program under, such as valgrind, split at blanks.
+    if (const char* wrapper = std::getenv("TACTWRAP_E2E_WRAPPER")) {
+        std::istringstream words(wrapper);
+        for (std::string word; words >> word;) request.wrapper.push_back(word);
+    }
     switch (c.startedAs) {
         case StartedAs::absolutePath: request.program = (box.bin / programName).string(); break;
         case StartedAs::relativePath:
@@ -134,7 +154,8 @@ TEST(EndToEndLog, RedirectedLogReadsInOrder) {
               "child speaking\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EndToEnd, testing::ValuesIn(e2eCases()),
-                         [](const testing::TestParamInfo<E2ECase>& param) { return param.param.name; });
+std::string caseName(const testing::TestParamInfo<E2ECase>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, EndToEnd, testing::ValuesIn(e2eCases()), caseName);
 
 }  // namespace

@@ -5,6 +5,14 @@
 #include <utility>
 #include <vector>
 
+// What a standard stream of the program is connected to.
+enum class Stream {
+    captured,    // a file the harness reads afterwards (standard input: stdinText)
+    closed,      // not open at all when the program starts
+    fullDisk,    // /dev/full: every write fails for lack of space
+    brokenPipe,  // a pipe whose reading end is already closed
+};
+
 struct ProcessRequest {
     std::string program;            // path of the program file, or a bare name with searchPath
     std::vector<std::string> args;  // after argument 0, which is `program` as given
@@ -13,6 +21,10 @@ struct ProcessRequest {
     std::string stdinText;
     std::string searchPath;  // when set, `program` is looked up in this directory list
     bool mergeErrorIntoOutput = false;  // both streams into one file, as `> log 2>&1` does
+    Stream input = Stream::captured;
+    Stream output = Stream::captured;
+    Stream error = Stream::captured;
+    std::vector<std::string> wrapper;  // a command that runs the program, e.g. valgrind
 };
 
 struct ProcessResult {

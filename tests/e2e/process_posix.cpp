@@ -52,46 +52,74 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 ProcessResult runProcess(const ProcessRequest& request) {
     const std::string base = request.workDir + "/../console.";
     std::ofstream(base + "in", std::ios::binary) << request.stdinText;
-    int input = open((base + "in").c_str(), O_RDONLY);
+    int input = open((base + "in").c_str(), O_RDONLY | O_CLOEXEC);
     if (input < 0) throw std::runtime_error("cannot open " + base + "in");
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (base + "out").c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<int> pipeEnds;  // writing ends of broken pipes, closed once the child has them
+    auto connect = [&](int fd, Stream stream, const std::string& captureFile) {
+        switch (stream) {
+            case Stream::captured:
+                if (fd == 0) {
+                    posix_spawn_file_actions_adddup2(&actions, input, 0);
+                } else {
+                    posix_spawn_file_actions_addopen(&actions, fd, captureFile.c_str(),
+                                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                }
+                break;
+            case Stream::closed: posix_spawn_file_actions_addclose(&actions, fd); break;
+            case Stream::fullDisk:
+                posix_spawn_file_actions_addopen(&actions, fd, "/dev/full", O_WRONLY, 0);
+                break;
+            case Stream::brokenPipe: {
+                int ends[2];
+                if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+                close(ends[0]);  // nobody will ever read: every write fails at once
+                posix_spawn_file_actions_adddup2(&actions, ends[1], fd);
+                pipeEnds.push_back(ends[1]);
+                break;
+            }
+        }
+    };
+    connect(0, request.input, "");
+    connect(1, request.output, base + "out");
     if (request.mergeErrorIntoOutput) {
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 2, (base + "err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        connect(2, request.error, base + "err");
     }
     posix_spawn_file_actions_addchdir_np(&actions, request.workDir.c_str());
 
     std::vector<std::string> argvTexts{request.program};
     argvTexts.insert(argvTexts.end(), request.args.begin(), request.args.end());
+    std::string file = request.program;
+    // A bare name is looked up through PATH by env(1), in the child's own environment.
+    if (!request.searchPath.empty()) {
+        file = "/usr/bin/env";
+        argvTexts.insert(argvTexts.begin(), file);
+    }
+    if (!request.wrapper.empty()) {
+        file = request.wrapper.front();
+        argvTexts.insert(argvTexts.begin(), request.wrapper.begin(), request.wrapper.end());
+    }
     std::vector<std::string> envTexts = childEnvironment(request);
     std::vector<char*> argv = pointers(argvTexts);
     std::vector<char*> envp = pointers(envTexts);
 
-    // A bare name is looked up through PATH by env(1), in the child's own environment.
-    std::string file = request.program;
-    if (!request.searchPath.empty()) {
-        argvTexts.insert(argvTexts.begin(), "env");
-        argv = pointers(argvTexts);
-        file = "/usr/bin/env";
-    }
-
     pid_t pid;
     int spawnError = posix_spawn(&pid, file.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    for (int end : pipeEnds) close(end);
     ProcessResult result;
     if (spawnError == 0) {
         int status;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
         if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-        result.stdinConsumed = static_cast<long>(lseek(input, 0, SEEK_CUR));
+        if (request.input == Stream::captured) {
+            result.stdinConsumed = static_cast<long>(lseek(input, 0, SEEK_CUR));
+        }
     }
     close(input);
     result.out = slurp(base + "out");

@@ -1,6 +1,12 @@
 // Shared by the two recording sibling programs of the end-to-end tests.
 #pragma once
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#endif
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,4 +28,26 @@ inline void recordRun(int argc, char** argv) {
     }
     // Something of the child's own on the shared console, to check the order of a log.
     if (const char* say = std::getenv("RECORDER_SAY")) std::printf("%s\n", say);
+#ifndef _WIN32
+    // What the child was started with, on standard error, which the cases about a broken
+    // standard output still capture. POSIX only, like those cases.
+    if (std::getenv("RECORDER_REPORT_INHERITED")) {
+        struct sigaction pipeAction;
+        sigaction(SIGPIPE, nullptr, &pipeAction);
+        std::fprintf(stderr, "SIGPIPE %s", pipeAction.sa_handler == SIG_IGN ? "ignored" : "default");
+        for (int fd = 0; fd <= 2; ++fd) {
+            std::fprintf(stderr, ", fd %d %s", fd, fcntl(fd, F_GETFD) == -1 ? "closed" : "open");
+        }
+        std::fprintf(stderr, "\n");
+    }
+#endif
+}
+
+// Ends the program with the signal whose number the variable holds, when it is set.
+inline void killSelfWhenAsked(const char* variable) {
+    const char* number = std::getenv(variable);
+    if (!number) return;
+    int signalNumber = std::atoi(number);
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
 }

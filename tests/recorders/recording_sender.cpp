@@ -1,9 +1,10 @@
 // Stands in for the port sender: records its arguments and ends with the status named by
-// RECORDER_SENDER_STATUS (0 when unset).
+// RECORDER_SENDER_STATUS (0 when unset), or by the signal named by RECORDER_SENDER_SIGNAL.
 #include "record.h"
 
 int main(int argc, char** argv) {
     recordRun(argc, argv);
+    killSelfWhenAsked("RECORDER_SENDER_SIGNAL");
     const char* status = std::getenv("RECORDER_SENDER_STATUS");
     return status ? static_cast<int>(std::strtoll(status, nullptr, 0)) : 0;
 }

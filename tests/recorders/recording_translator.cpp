@@ -1,5 +1,7 @@
 // Stands in for the translator: records its arguments and writes its /FILE: output, except
-// for the input named by RECORDER_TRANSLATOR_FAIL ("*" for every input).
+// for the input named by RECORDER_TRANSLATOR_FAIL ("*" for every input). It is killed before
+// writing by the signal named by RECORDER_TRANSLATOR_SIGNAL, and ends with the status named by
+// RECORDER_TRANSLATOR_STATUS (0 when unset) after writing.
 #include <cstring>
 #include <fstream>
 
@@ -7,6 +9,7 @@
 
 int main(int argc, char** argv) {
     recordRun(argc, argv);
+    killSelfWhenAsked("RECORDER_TRANSLATOR_SIGNAL");
     std::string input = argc > 1 ? argv[1] : "";
     std::string output;
     for (int i = 1; i < argc; ++i) {
@@ -15,5 +18,6 @@ int main(int argc, char** argv) {
     const char* fail = std::getenv("RECORDER_TRANSLATOR_FAIL");
     if (fail && (std::strcmp(fail, "*") == 0 || input == fail)) return 3;
     std::ofstream(output, std::ios::binary) << "translated " << input << "\n";
-    return 0;
+    const char* status = std::getenv("RECORDER_TRANSLATOR_STATUS");
+    return status ? static_cast<int>(std::strtoll(status, nullptr, 0)) : 0;
 }

@@ -1,0 +1,43 @@
+// The configuration reader on any bytes as a file: CR, Ctrl-Z, NUL, long lines, junk. Besides
+// not crashing, what it reports must match how it says the reading went.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "settings/config_reader.h"
+
+namespace {
+
+class CapturingConsole : public Console {
+public:
+    void out(std::string_view text) override { outText.append(text); }
+    void err(std::string_view text) override { errText.append(text); }
+    std::string outText;
+    std::string errText;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    TCommandline settings;
+    CapturingConsole console;
+    const SettingsStatus status = readConfigStream(in, "fuzz.ini", settings, console);
+
+    const bool fishy = console.outText == "Configuration file seems fishy. Skipped reading!\n";
+    const bool badNumber = console.errText.rfind("ERROR: Invalid number \"", 0) == 0;
+    switch (status) {
+        case SettingsStatus::ok:
+            if (!console.outText.empty() || !console.errText.empty()) __builtin_trap();
+            break;
+        case SettingsStatus::unreadable:
+            if (!fishy || !console.errText.empty()) __builtin_trap();
+            break;
+        case SettingsStatus::invalidNumber:
+            if (!badNumber || !console.outText.empty()) __builtin_trap();
+            break;
+    }
+    if (settings.parity < 0 || settings.parity > 2 || settings.resetCount < 0) __builtin_trap();
+    return 0;
+}

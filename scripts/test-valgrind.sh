@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs the Linux end-to-end cases once more with tactwrap under valgrind's memcheck. A memory
+# error or any leak makes tactwrap end with status 99, which fails its case; valgrind's own
+# reports are printed here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build/linux -DTACTWRAP_WERROR=ON >/dev/null
+cmake --build build/linux -j "$(nproc)"
+
+# Valgrind writes to descriptor 9, opened here and inherited: a log file of its own would take
+# the number of a standard stream that a case closes. The siblings are the tests' recorders,
+# so only tactwrap is checked; children are traced for the case started through env(1).
+# Between fork and exec valgrind stays silent: the child there is still tactwrap's memory.
+export TACTWRAP_E2E_WRAPPER="$(command -v valgrind) --quiet --log-fd=9 --error-exitcode=99 \
+--leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
+--trace-children=yes --trace-children-skip=*/tactform.exe,*/RAREDE.EXE --child-silent-after-fork=yes"
+# Valgrind runs posix_spawn as fork and exec, so a sibling that cannot be started shows up as
+# exit status 127 rather than as a failure to start; those cases are left to the other runs.
+unfaithful=Faults/EndToEnd.Run/SenderMissing:Faults/EndToEnd.Run/SenderNotExecutable
+
+log=build/linux/valgrind.log
+: >"$log"
+# One shard of the cases per processor: valgrind takes seconds to start each run.
+shards=$(nproc)
+pids=()
+for ((shard = 0; shard < shards; ++shard)); do
+  GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard build/linux/tests/e2e/e2e_tests \
+    --gtest_brief=1 --gtest_filter="-$unfaithful" 9>>"$log" &
+  pids+=($!)
+done
+status=0
+for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
+if [[ -s $log ]]; then
+  cat "$log"
+  status=1
+fi
+echo "valgrind memcheck: $( ((status == 0)) && echo "no errors, no leaks" || echo FAILED)"
+exit "$status"
