@@ -14,11 +14,12 @@ cmake --build build/linux -j "$(nproc)"
 # so only tactwrap is checked; children are traced for the case started through env(1).
 # Between fork and exec valgrind stays silent: the child there is still tactwrap's memory.
 export TACTWRAP_E2E_WRAPPER="$(command -v valgrind) --quiet --log-fd=9 --error-exitcode=99 \
+--suppressions=$PWD/scripts/valgrind.supp \
 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
 --trace-children=yes --trace-children-skip=*/tactform.exe,*/RAREDE.EXE --child-silent-after-fork=yes"
 # Valgrind runs posix_spawn as fork and exec, so a sibling that cannot be started shows up as
 # exit status 127 rather than as a failure to start; those cases are left to the other runs.
-unfaithful=Faults/EndToEnd.Run/SenderMissing:Faults/EndToEnd.Run/SenderNotExecutable
+unfaithful=Table/EndToEnd.Run/SenderMissing:Table/EndToEnd.Run/SenderNotExecutable
 
 log=build/linux/valgrind.log
 : >"$log"
