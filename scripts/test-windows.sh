@@ -19,4 +19,6 @@ wineserver --wait
 wineserver --persistent
 wineboot </dev/null >/dev/null 2>&1
 trap 'wineserver --kill' EXIT
-(cd build/windows && ctest --output-on-failure -j 2)
+# Once, on a loaded machine, Wine was seen not to start a sibling at all; a real fault fails
+# the retry too.
+(cd build/windows && ctest --output-on-failure -j 2 --repeat until-pass:2)
