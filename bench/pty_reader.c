@@ -2,7 +2,8 @@
    so the benchmark can time how fast a program gets a file out through a terminal line.
      pty_reader BYTES PROGRAM ARGS...
    PROGRAM gets the terminal as its standard output and its path in RAREDE_COM1, the port
-   sender's COM1. Exits 0 only when the program succeeded and exactly BYTES arrived. */
+   sender's COM1. Prints the milliseconds from starting PROGRAM to its exit with every byte
+   read. Exits 0 only when the program succeeded and exactly BYTES arrived. */
 #define _GNU_SOURCE /* cfmakeraw and the pseudo-terminal calls */
 #include <errno.h>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -44,6 +46,8 @@ int main(int argc, char **argv) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, line, STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, controller);
+    struct timespec start, end;
+    clock_gettime(CLOCK_MONOTONIC, &start);
     pid_t pid;
     int error = posix_spawnp(&pid, argv[2], &actions, NULL, argv + 2, environ);
     if (error != 0) {
@@ -68,9 +72,12 @@ int main(int argc, char **argv) {
         fprintf(stderr, "pty_reader: %s failed\n", argv[2]);
         return 1;
     }
+    clock_gettime(CLOCK_MONOTONIC, &end);
     if (received != expected) {
         fprintf(stderr, "pty_reader: %lld bytes arrived, not %lld\n", received, expected);
         return 1;
     }
+    printf("%.3f\n", (double)(end.tv_sec - start.tv_sec) * 1e3 +
+                          (double)(end.tv_nsec - start.tv_nsec) / 1e6);
     return 0;
 }

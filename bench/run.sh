@@ -118,24 +118,25 @@ printf '%-26s tactwrap %8d KiB  reference %8d KiB  ratio %s (target <= 1.2)  %s\
     "peak memory, 20 copies:" "$ours_kb" "$theirs_kb" "$ratio" "$result"
 
 # The sender and cat each write the same 50 MiB into a raw pseudo-terminal that pty_reader
-# empties as fast as it can. XON/XOFF stays off: random bytes hold XOFF characters.
+# empties as fast as it can, timing each run. XON/XOFF stays off: random bytes hold XOFF
+# characters. The runs alternate one by one, so a load that comes and goes falls on both alike.
 head -c 50M /dev/urandom >line.bin
 bytes=$(stat -c %s line.bin)
 sender=(../RAREDE.EXE PORT=COM1 BAUD=19200 PARITY=NONE DATA=8 XON=OFF COPIES=1 DEBUG=OFF
     TRIM=0,0 line.bin FOOTER=)
-files=()
-for ((r = 0; r < 4; ++r)); do  # both orders, pooled as above
-    pair=(-n sender "./pty_reader $bytes ${sender[*]}" -n cat "./pty_reader $bytes cat line.bin")
-    ((r % 2 == 0)) || pair=("${pair[@]:3}" "${pair[@]:0:3}")
-    if ! hyperfine -N --style none --warmup 1 --runs 3 --export-json "line.$r.json" \
-        "${pair[@]}" 2>>hyperfine.log; then
-        cat hyperfine.log >&2
-        exit 1
+sender_runs=() cat_runs=()
+for ((i = 0; i < 20; ++i)); do
+    if ((i % 2)); then
+        cat_runs+=("$(./pty_reader "$bytes" cat line.bin)")
+        sender_runs+=("$(./pty_reader "$bytes" "${sender[@]}")")
+    else
+        sender_runs+=("$(./pty_reader "$bytes" "${sender[@]}")")
+        cat_runs+=("$(./pty_reader "$bytes" cat line.bin)")
     fi
-    files+=("line.$r.json")
 done
-sender_ms=$(median_ms sender "${files[@]}")
-cat_ms=$(median_ms cat "${files[@]}")
+median() { printf '%s\n' "$@" | jq -s 'sort | (.[length / 2 | floor] + .[(length - 1) / 2 | floor]) / 2'; }
+sender_ms=$(median "${sender_runs[@]}")
+cat_ms=$(median "${cat_runs[@]}")
 ratio=$(awk -v s="$sender_ms" -v c="$cat_ms" 'BEGIN { printf "%.3f", c / s }')
 verdict 0.9 "$ratio"  # PASS when 0.9 <= ratio
 printf '%-26s sender %8.1f MiB/s  cat %8.1f MiB/s  ratio %s (target >= 0.9)  %s\n' \
