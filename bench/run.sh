@@ -119,14 +119,19 @@ printf '%-26s tactwrap %8d KiB  reference %8d KiB  ratio %s (target <= 1.2)  %s\
 
 # The sender and cat each write the same 50 MiB into a raw pseudo-terminal that pty_reader
 # empties as fast as it can, timing each run. XON/XOFF stays off: random bytes hold XOFF
-# characters. The runs alternate one by one, so a load that comes and goes falls on both alike.
+# characters. The runs alternate one by one, so a load that comes and goes falls on both alike;
+# the file is on disk first, so that writing it back does not compete with the first runs.
 head -c 50M /dev/urandom >line.bin
+sync line.bin
 bytes=$(stat -c %s line.bin)
 sender=(../RAREDE.EXE PORT=COM1 BAUD=19200 PARITY=NONE DATA=8 XON=OFF COPIES=1 DEBUG=OFF
     TRIM=0,0 line.bin FOOTER=)
 sender_runs=() cat_runs=()
-for ((i = 0; i < 20; ++i)); do
-    if ((i % 2)); then
+for ((i = -1; i < 30; ++i)); do  # the first pair only warms up
+    if ((i < 0)); then
+        ./pty_reader "$bytes" "${sender[@]}" >/dev/null
+        ./pty_reader "$bytes" cat line.bin >/dev/null
+    elif ((i % 2)); then
         cat_runs+=("$(./pty_reader "$bytes" cat line.bin)")
         sender_runs+=("$(./pty_reader "$bytes" "${sender[@]}")")
     else
