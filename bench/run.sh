@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What tactwrap costs beside the least a driver can do: the same jobs run by tactwrap and by
 # a small C driver (reference.c) that starts the same children with the same argument lists.
-# The siblings do nothing, so what differs is the drivers' own work. Prints the figures and
-# PASS or MISS against the targets; exits non-zero when a target is missed.
+# The siblings do nothing, so what differs is the drivers' own work. Then the stand-in port
+# sender's throughput into a pseudo-terminal beside cat's. Prints the figures and PASS or MISS
+# against the targets; exits non-zero when a target is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +11,8 @@ scripts/install-deps.sh hyperfine time jq strace
 
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTACTWRAP_TESTS=OFF >/dev/null
-cmake --build "$build" -j2 --target tactwrap >/dev/null
+# The real sender lands in $build, outside the run directory with its idle stand-ins.
+cmake --build "$build" -j2 --target tactwrap rarede >/dev/null
 
 # tactwrap finds its siblings beside its own file, so it is copied (not linked) in here.
 run=$build/run
@@ -20,6 +22,7 @@ cp "$build/tactwrap" "$run/tactwrap"
 cc -O2 -o "$run/tactform.exe" bench/idle_sibling.c
 cp "$run/tactform.exe" "$run/RAREDE.EXE"
 cc -O2 -o "$run/reference" bench/reference.c
+cc -O2 -o "$run/pty_reader" bench/pty_reader.c
 cd "$run"
 pause_command=27,80
 printf 'pausecommand=%s\n' "$pause_command" >tactform.ini
@@ -113,6 +116,37 @@ ratio=$(awk -v a="$ours_kb" -v b="$theirs_kb" 'BEGIN { printf "%.3f", a / b }')
 verdict "$ratio" 1.2
 printf '%-26s tactwrap %8d KiB  reference %8d KiB  ratio %s (target <= 1.2)  %s\n' \
     "peak memory, 20 copies:" "$ours_kb" "$theirs_kb" "$ratio" "$result"
+
+# The sender and cat each write the same 50 MiB into a raw pseudo-terminal that pty_reader
+# empties as fast as it can, timing each run. XON/XOFF stays off: random bytes hold XOFF
+# characters. The runs alternate one by one, so a load that comes and goes falls on both alike;
+# the file is on disk first, so that writing it back does not compete with the first runs.
+head -c 50M /dev/urandom >line.bin
+sync line.bin
+bytes=$(stat -c %s line.bin)
+sender=(../RAREDE.EXE PORT=COM1 BAUD=19200 PARITY=NONE DATA=8 XON=OFF COPIES=1 DEBUG=OFF
+    TRIM=0,0 line.bin FOOTER=)
+sender_runs=() cat_runs=()
+for ((i = -1; i < 30; ++i)); do  # the first pair only warms up
+    if ((i < 0)); then
+        ./pty_reader "$bytes" "${sender[@]}" >/dev/null
+        ./pty_reader "$bytes" cat line.bin >/dev/null
+    elif ((i % 2)); then
+        cat_runs+=("$(./pty_reader "$bytes" cat line.bin)")
+        sender_runs+=("$(./pty_reader "$bytes" "${sender[@]}")")
+    else
+        sender_runs+=("$(./pty_reader "$bytes" "${sender[@]}")")
+        cat_runs+=("$(./pty_reader "$bytes" cat line.bin)")
+    fi
+done
+median() { printf '%s\n' "$@" | jq -s 'sort | (.[length / 2 | floor] + .[(length - 1) / 2 | floor]) / 2'; }
+sender_ms=$(median "${sender_runs[@]}")
+cat_ms=$(median "${cat_runs[@]}")
+ratio=$(awk -v s="$sender_ms" -v c="$cat_ms" 'BEGIN { printf "%.3f", c / s }')
+verdict 0.9 "$ratio"  # PASS when 0.9 <= ratio
+printf '%-26s sender %8.1f MiB/s  cat %8.1f MiB/s  ratio %s (target >= 0.9)  %s\n' \
+    "sender to a pty, 50 MiB:" "$(awk -v t="$sender_ms" 'BEGIN { print 50000 / t }')" \
+    "$(awk -v t="$cat_ms" 'BEGIN { print 50000 / t }')" "$ratio" "$result"
 
 echo "cores: $(nproc)   load average: $(cut -d" " -f1-3 /proc/loadavg)"
 exit "$missed"

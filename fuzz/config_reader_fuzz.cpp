@@ -2,8 +2,8 @@
 // not crashing, what it reports must match how it says the reading went.
 #include <cstddef>
 #include <cstdint>
-#include <sstream>
-#include <string>
+#include <cstdio>
+#include <vector>
 
 #include "settings/config_reader.h"
 
@@ -20,10 +20,15 @@ public:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
+    // A memory stream of the bytes; an empty input still needs a buffer to point at.
+    std::vector<uint8_t> bytes(data, data + size);
+    bytes.push_back(0);
+    std::FILE* in = fmemopen(bytes.data(), size, "rb");
+    if (!in) return 0;
     TCommandline settings;
     CapturingConsole console;
     const SettingsStatus status = readConfigStream(in, "fuzz.ini", settings, console);
+    std::fclose(in);
 
     const bool fishy = console.outText == "Configuration file seems fishy. Skipped reading!\n";
     const bool badNumber = console.errText.rfind("ERROR: Invalid number \"", 0) == 0;
