@@ -6,18 +6,7 @@
 #include <vector>
 
 #include "settings/config_reader.h"
-
-namespace {
-
-class CapturingConsole : public Console {
-public:
-    void out(std::string_view text) override { outText.append(text); }
-    void err(std::string_view text) override { errText.append(text); }
-    std::string outText;
-    std::string errText;
-};
-
-}  // namespace
+#include "recording_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // A memory stream of the bytes; an empty input still needs a buffer to point at.
@@ -26,21 +15,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::FILE* in = fmemopen(bytes.data(), size, "rb");
     if (!in) return 0;
     TCommandline settings;
-    CapturingConsole console;
+    RecordingConsole console;
     const SettingsStatus status = readConfigStream(in, "fuzz.ini", settings, console);
     std::fclose(in);
 
-    const bool fishy = console.outText == "Configuration file seems fishy. Skipped reading!\n";
-    const bool badNumber = console.errText.rfind("ERROR: Invalid number \"", 0) == 0;
+    const bool fishy = console.stdoutText == "Configuration file seems fishy. Skipped reading!\n";
+    const bool badNumber = console.stderrText.rfind("ERROR: Invalid number \"", 0) == 0;
     switch (status) {
         case SettingsStatus::ok:
-            if (!console.outText.empty() || !console.errText.empty()) __builtin_trap();
+            if (!console.stdoutText.empty() || !console.stderrText.empty()) __builtin_trap();
             break;
         case SettingsStatus::unreadable:
-            if (!fishy || !console.errText.empty()) __builtin_trap();
+            if (!fishy || !console.stderrText.empty()) __builtin_trap();
             break;
         case SettingsStatus::invalidNumber:
-            if (!badNumber || !console.outText.empty()) __builtin_trap();
+            if (!badNumber || !console.stdoutText.empty()) __builtin_trap();
             break;
     }
     if (settings.parity < 0 || settings.parity > 2 || settings.resetCount < 0) __builtin_trap();

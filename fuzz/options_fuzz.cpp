@@ -9,39 +9,17 @@
 
 #include "children/translator_args.h"
 #include "settings/options.h"
-
-namespace {
-
-class CapturingConsole : public Console {
-public:
-    void out(std::string_view text) override { outText.append(text); }
-    void err(std::string_view text) override { errText.append(text); }
-    std::string outText;
-    std::string errText;
-};
-
-std::vector<std::string> splitAtNul(const uint8_t* data, std::size_t size) {
-    std::vector<std::string> arguments(1);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) {
-            arguments.emplace_back();
-        } else {
-            arguments.back().push_back(static_cast<char>(data[i]));
-        }
-    }
-    return arguments;
-}
-
-}  // namespace
+#include "fuzz_input.h"
+#include "recording_console.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::vector<std::string> arguments = splitAtNul(data, size);
     TCommandline settings;
     std::vector<std::string> passThrough;
-    CapturingConsole console;
+    RecordingConsole console;
     const OptionsOutcome outcome = parseOptions(arguments, settings, passThrough, console);
 
-    if (!console.outText.empty()) __builtin_trap();
+    if (!console.stdoutText.empty()) __builtin_trap();
     if (settings.fileCount < 0 || settings.fileCount > TCommandline::maxFiles) __builtin_trap();
     for (int32_t j = 0; j < TCommandline::maxFiles; ++j) {
         const std::string& file = settings.files[static_cast<std::size_t>(j)];
@@ -54,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::size_t files = 0;
         for (const std::string& argument : arguments) files += !argument.empty() && !isOption(argument);
         const bool dropped = files > TCommandline::maxFiles;
-        if (outcome.filesDropped != dropped || console.errText.empty() == dropped) __builtin_trap();
-    } else if (console.errText.find("ERROR: Invalid number \"") == std::string::npos) {
+        if (outcome.filesDropped != dropped || console.stderrText.empty() == dropped) __builtin_trap();
+    } else if (console.stderrText.find("ERROR: Invalid number \"") == std::string::npos) {
         __builtin_trap();
     }
     return 0;

@@ -13,20 +13,9 @@
 #include "byte_values.h"
 #include "children/sender_args.h"
 #include "send_request.h"
+#include "fuzz_input.h"
 
 namespace {
-
-std::vector<std::string> splitAtNul(const uint8_t* data, std::size_t size) {
-    std::vector<std::string> arguments(1);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) {
-            arguments.emplace_back();
-        } else {
-            arguments.back().push_back(static_cast<char>(data[i]));
-        }
-    }
-    return arguments;
-}
 
 std::string_view afterEquals(std::string_view argument) {
     std::size_t equals = argument.find('=');

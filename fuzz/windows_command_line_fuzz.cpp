@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/windows_command_line.h"
+#include "fuzz_input.h"
 
 namespace {
 
@@ -65,14 +66,7 @@ std::vector<std::string> splitLikeTheRuntime(const std::string& line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    std::vector<std::string> pieces(1);
-    for (std::size_t i = 0; i < size; ++i) {
-        if (data[i] == 0) {
-            pieces.emplace_back();
-        } else {
-            pieces.back().push_back(static_cast<char>(data[i]));
-        }
-    }
+    std::vector<std::string> pieces = splitAtNul(data, size);
     std::string programPath;
     for (char c : pieces.front()) {
         if (c != '"') programPath.push_back(c);
