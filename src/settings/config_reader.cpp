@@ -67,14 +67,7 @@ SettingsStatus splitLine(std::string_view line, int lineNumber, const ConfigEntr
 std::vector<std::string_view> resetItems(std::string_view value) {
     value = withoutTrailingComma(trimmed(value));
     if (!value.empty() && value.front() == ',') value.remove_prefix(1);
-    std::vector<std::string_view> items;
-    if (value.empty()) return items;
-    for (std::size_t comma; (comma = value.find(',')) != std::string_view::npos;) {
-        items.push_back(value.substr(0, comma));
-        value.remove_prefix(comma + 1);
-    }
-    items.push_back(value);
-    return items;
+    return commaSeparated(value);
 }
 
 int32_t countResetItems(std::string_view value) {

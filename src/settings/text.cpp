@@ -17,3 +17,14 @@ std::string lowercased(std::string_view text) {
     }
     return result;
 }
+
+std::vector<std::string_view> commaSeparated(std::string_view text) {
+    std::vector<std::string_view> items;
+    if (text.empty()) return items;
+    for (std::size_t comma; (comma = text.find(',')) != std::string_view::npos;) {
+        items.push_back(text.substr(0, comma));
+        text.remove_prefix(comma + 1);
+    }
+    items.push_back(text);
+    return items;
+}

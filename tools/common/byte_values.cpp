@@ -3,17 +3,6 @@
 #include "settings/integer.h"
 #include "settings/text.h"
 
-std::vector<std::string_view> commaSeparated(std::string_view text) {
-    std::vector<std::string_view> items;
-    if (text.empty()) return items;
-    for (std::size_t comma; (comma = text.find(',')) != std::string_view::npos;) {
-        items.push_back(text.substr(0, comma));
-        text.remove_prefix(comma + 1);
-    }
-    items.push_back(text);
-    return items;
-}
-
 ByteValues byteValues(const std::vector<std::string_view>& items) {
     ByteValues result;
     for (std::string_view item : items) {

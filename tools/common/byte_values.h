@@ -2,14 +2,13 @@
 // and the sender's footer are.
 #pragma once
 
+#include "settings/text.h"  // commaSeparated
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// The texts between the commas; an empty text has no items.
-std::vector<std::string_view> commaSeparated(std::string_view text);
 
 struct ByteValues {
     std::vector<uint8_t> bytes;
