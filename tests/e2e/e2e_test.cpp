@@ -21,17 +21,10 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The recorders' log: one line per run, arguments separated by the unit separator.
 std::vector<Args> recordedRuns(const fs::path& log) {
     std::vector<Args> runs;
-    std::istringstream lines(readFile(log));
+    std::istringstream lines(readWholeFile(log.string()));
     for (std::string line; std::getline(lines, line);) {
         Args run;
         std::size_t start = 0;

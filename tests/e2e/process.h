@@ -1,6 +1,8 @@
 // Runs a program the way a user would, with its console captured, for the end-to-end tests.
 #pragma once
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,3 +41,11 @@ ProcessResult runProcess(const ProcessRequest& request);
 // Argument 0 as a child that tactwrap starts by path receives it: the path itself, or on
 // Windows its short (8.3) form, so that a blank in it cannot split it.
 std::string childArgumentZero(const std::string& path);
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::string readWholeFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}

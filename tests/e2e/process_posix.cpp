@@ -16,13 +16,6 @@ extern char** environ;
 
 namespace {
 
-std::string slurp(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> childEnvironment(const ProcessRequest& request) {
     std::vector<std::string> entries;
     for (char** e = environ; *e; ++e) entries.emplace_back(*e);
@@ -122,8 +115,8 @@ ProcessResult runProcess(const ProcessRequest& request) {
         }
     }
     close(input);
-    result.out = slurp(base + "out");
-    if (!request.mergeErrorIntoOutput) result.err = slurp(base + "err");
+    result.out = readWholeFile(base + "out");
+    if (!request.mergeErrorIntoOutput) result.err = readWholeFile(base + "err");
     return result;
 }
 

@@ -14,11 +14,8 @@ namespace {
 
 // The console as text: line ends as the program meant them.
 std::string slurpText(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream raw;
-    raw << in.rdbuf();
     std::string text;
-    for (char c : raw.str()) {
+    for (char c : readWholeFile(name)) {
         if (c == '\n' && !text.empty() && text.back() == '\r') text.pop_back();
         text.push_back(c);
     }

@@ -51,3 +51,9 @@ inline void killSelfWhenAsked(const char* variable) {
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
 }
+
+// The exit status the variable names, in any base strtoll reads; 0 when it is unset.
+inline int statusFrom(const char* variable) {
+    const char* status = std::getenv(variable);
+    return status ? static_cast<int>(std::strtoll(status, nullptr, 0)) : 0;
+}

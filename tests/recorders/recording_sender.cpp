@@ -5,6 +5,5 @@
 int main(int argc, char** argv) {
     recordRun(argc, argv);
     killSelfWhenAsked("RECORDER_SENDER_SIGNAL");
-    const char* status = std::getenv("RECORDER_SENDER_STATUS");
-    return status ? static_cast<int>(std::strtoll(status, nullptr, 0)) : 0;
+    return statusFrom("RECORDER_SENDER_STATUS");
 }

@@ -18,6 +18,5 @@ int main(int argc, char** argv) {
     const char* fail = std::getenv("RECORDER_TRANSLATOR_FAIL");
     if (fail && (std::strcmp(fail, "*") == 0 || input == fail)) return 3;
     std::ofstream(output, std::ios::binary) << "translated " << input << "\n";
-    const char* status = std::getenv("RECORDER_TRANSLATOR_STATUS");
-    return status ? static_cast<int>(std::strtoll(status, nullptr, 0)) : 0;
+    return statusFrom("RECORDER_TRANSLATOR_STATUS");
 }
