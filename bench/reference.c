@@ -4,7 +4,7 @@
      reference                                     exits at once
      reference job COPIES INPUT PAUSECOMMAND       translate INPUT, then send COPIES copies
      reference raw COPIES INPUT PAUSECOMMAND       send INPUT COPIES times
-   The trim values assume the default reset sequence (727-byte header, 7-byte trailer). */
+   The trim values assume the default reset sequence. */
 #include <limits.h>
 #include <spawn.h>
 #include <stdio.h>
@@ -12,6 +12,8 @@
 #include <string.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "embosser_layout.h"
 
 extern char **environ;
 
@@ -45,7 +47,9 @@ int main(int argc, char **argv) {
                     "COPIES=1", "DEBUG=OFF", trim, sent, footer, NULL};
     for (int k = 0; k < copies; ++k) {
         int last = k == copies - 1;
-        snprintf(trim, sizeof trim, "TRIM=%d,%d", k == 0 ? 0 : 727, last ? 0 : 7);
+        snprintf(trim, sizeof trim, "TRIM=%d,%d",
+                 k == 0 ? 0 : embosserHeaderBeforeReset + embosserDefaultResetCount,
+                 last ? 0 : embosserTrailerSize);
         snprintf(footer, sizeof footer, "FOOTER=%s", !raw && last ? "" : pause);
         run(send);
     }

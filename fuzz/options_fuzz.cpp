@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "children/translator_args.h"
+#include "children/child_args.h"
 #include "settings/options.h"
 #include "fuzz_input.h"
 #include "recording_console.h"

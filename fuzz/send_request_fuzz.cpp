@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "byte_values.h"
-#include "children/sender_args.h"
+#include "children/child_args.h"
 #include "send_request.h"
 #include "fuzz_input.h"
 

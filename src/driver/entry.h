@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "platform/console.h"
 
 // Standard output that cannot be written is said once on standard error and leaves the status
 // as the files make it: the paper came out, and a script that reprints on failure must not

@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
+#include "platform/console.h"
 #include "driver/entry.h"
 #include "platform/platform.h"
 

@@ -22,14 +22,15 @@ void prepareConsole();
 // the system cannot tell.
 std::string ownExecutablePath(const char* argv0);
 
-// Starts the program file at path (no search of the search path) with args, sharing the
+// Starts the program file at args[0] (no search of the search path) with args, sharing the
 // console and environment, and waits for it. Exit status as a signed value; -1 when it cannot
 // be started or is ended by a signal.
-int32_t runProgram(const std::string& path, const std::vector<std::string>& args);
+int32_t runProgram(const std::vector<std::string>& args);
 
-// True when a directory entry of that name exists, file or directory; a name with * or ?
-// exists when anything matches it.
-bool fileExists(const std::string& name);
+// True when a directory entry of that name exists, a file or a directory alike; a name with
+// * or ? is true when any entry matches it. The user's files may be named with wildcards, and
+// the children expand them, so a match is as good as the name itself.
+bool nameMatchesAnEntry(const std::string& name);
 
 // True when name is an existing directory.
 bool isDirectory(const std::string& name);

@@ -37,7 +37,7 @@ std::string ownExecutablePath(const char* argv0) {
     return std::string(path, static_cast<std::size_t>(length));
 }
 
-int32_t runProgram(const std::string& path, const std::vector<std::string>& args) {
+int32_t runProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -52,7 +52,7 @@ int32_t runProgram(const std::string& path, const std::vector<std::string>& args
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETSIGDEF));
     pid_t child;
-    int spawnError = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv.data(), environ);
+    int spawnError = posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     if (spawnError != 0) return -1;
     int status;
@@ -64,7 +64,7 @@ int32_t runProgram(const std::string& path, const std::vector<std::string>& args
     return -1;
 }
 
-bool fileExists(const std::string& name) {
+bool nameMatchesAnEntry(const std::string& name) {
     if (name.find_first_of("*?") != std::string::npos) {
         glob_t found;
         bool any = glob(name.c_str(), GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0;

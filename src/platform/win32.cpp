@@ -65,8 +65,9 @@ bool opensForReading(const std::string& name) {
 
 }  // namespace
 
-int32_t runProgram(const std::string& path, const std::vector<std::string>& args) {
-    std::vector<std::string> arguments(args.begin() + (args.empty() ? 0 : 1), args.end());
+int32_t runProgram(const std::vector<std::string>& args) {
+    const std::string& path = args.front();
+    std::vector<std::string> arguments(args.begin() + 1, args.end());
     std::string commandLine = windowsCommandLine(shortPath(path), arguments);
 
     STARTUPINFOA startup{};
@@ -89,7 +90,7 @@ int32_t runProgram(const std::string& path, const std::vector<std::string>& args
     return known ? static_cast<int32_t>(status) : -1;
 }
 
-bool fileExists(const std::string& name) {
+bool nameMatchesAnEntry(const std::string& name) {
     WIN32_FIND_DATAA entry;
     HANDLE found = FindFirstFileA(name.c_str(), &entry);
     if (found != INVALID_HANDLE_VALUE) {

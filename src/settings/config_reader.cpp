@@ -121,3 +121,25 @@ SettingsStatus readConfigFile(const std::string& name, TCommandline& settings, C
     std::fclose(in);
     return status;
 }
+
+std::vector<std::string> configurationFiles(const std::vector<std::string>& arguments) {
+    std::vector<std::string> files{"tactform.ini"};
+    for (const std::string& argument : arguments) {
+        if (!argument.empty() && argument[0] == '@') files.push_back(argument.substr(1));
+    }
+    return files;
+}
+
+SettingsStatus readConfiguration(const std::vector<std::string>& arguments,
+                                 TCommandline& settings, Console& console) {
+    for (const std::string& name : configurationFiles(arguments)) {
+        if (readConfigFile(name, settings, console) == SettingsStatus::invalidNumber) {
+            return SettingsStatus::invalidNumber;
+        }
+    }
+    return SettingsStatus::ok;
+}
+
+void applyPauseSwitch(TCommandline& settings) {
+    if (!settings.pause) settings.pauseCommand.clear();
+}

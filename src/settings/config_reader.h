@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/commandline.h"
-#include "driver/console.h"
+#include "settings/commandline.h"
+#include "platform/console.h"
 #include "settings/status.h"
 
 // Receives each key=value line of a configuration file: the key trimmed and lowercased, the
@@ -27,6 +27,19 @@ SettingsStatus forEachConfigEntry(std::FILE* in, const ConfigEntryHandler& handl
                                   Console& console);
 
 SettingsStatus readConfigFile(const std::string& name, TCommandline& settings, Console& console);
+
+// The configuration files of a run, in the order they are read: tactform.ini from the current
+// directory, then every @name of the command line in order, so a later file overrides an
+// earlier one. arguments is the command line without the program path.
+std::vector<std::string> configurationFiles(const std::vector<std::string>& arguments);
+
+// Reads every configuration file of the run into settings. A file that cannot be opened or
+// read is reported and the reading goes on; an invalid number stops it with invalidNumber.
+SettingsStatus readConfiguration(const std::vector<std::string>& arguments,
+                                 TCommandline& settings, Console& console);
+
+// With pause off no pause command goes to the embosser, whatever the files named.
+void applyPauseSwitch(TCommandline& settings);
 
 // The same, on a file already opened in binary mode; fileName only names it in messages.
 SettingsStatus readConfigStream(std::FILE* in, std::string_view fileName, TCommandline& settings,

@@ -2,6 +2,8 @@
 
 #include <string>
 
+// The screen documents the translator's options as well as ours, since everything we do not
+// interpret is handed on to it (/V, /DS4, /LPTn, /INI and the rest are the translator's).
 const std::array<std::string_view, 50> helpLines = {
     "tactwrap, print utility for the VARNOK D2 double sided Braille embosser.",
     "------------------------------------------------------------------------",

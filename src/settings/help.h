@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "driver/console.h"
+#include "platform/console.h"
 
 // The fixed help screen, one entry per line, without line ends.
 extern const std::array<std::string_view, 50> helpLines;

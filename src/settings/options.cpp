@@ -20,6 +20,8 @@ std::string_view takeField(std::string_view& rest, std::string_view nextDefault)
 // /COMn:baud,word,stop,parity. Returns the field that is not a valid number, if any.
 std::optional<std::string_view> applySerialOption(const std::string& key, std::string_view value,
                                                   TCommandline& settings) {
+    // Five characters, whatever follows "/com": /COMPORT:9600 names the port "compo". The
+    // sender is the one to refuse a port it does not have.
     settings.port = key.substr(1, 5);
     std::string_view rest = value;
 
@@ -38,6 +40,8 @@ std::optional<std::string_view> applySerialOption(const std::string& key, std::s
     if (!stop) return field;
     settings.stopBits = static_cast<int8_t>(*stop);
 
+    // Only the letters n and o are tested; anything else, words like "none" or "odd" too, means
+    // even parity. Scripts written for this line settle on the letters, so the rule stays.
     std::string parity = lowercased(rest.substr(0, rest.find(',')));
     settings.parity = parity == "n" ? 0 : parity == "o" ? 1 : 2;
     return std::nullopt;
@@ -102,6 +106,7 @@ OptionsOutcome parseOptions(const std::vector<std::string>& arguments, TCommandl
         } else if (settings.fileCount < TCommandline::maxFiles) {
             settings.files[settings.fileCount++] = argument;
         } else {
+            // No blank before "will": the message is matched as it stands by existing scripts.
             console.err("Too many input files! Only the first " +
                         std::to_string(TCommandline::maxFiles) + "will be printed!\n");
             outcome.filesDropped = true;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/commandline.h"
-#include "driver/console.h"
+#include "settings/commandline.h"
+#include "platform/console.h"
 #include "settings/status.h"
 
 struct OptionsOutcome {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "children/sender_args.h"
-#include "children/translator_args.h"
+#include "children/child_args.h"
 #include "recording_console.h"
 #include "settings/config_reader.h"
 #include "settings/options.h"

@@ -28,7 +28,7 @@ TEST_F(Platform, FileExistsForFilesDirectoriesAndWildcardMatches) {
         {"letter.txt", true}, {"sub", true},     {"*.txt", true},   {"lett?r.txt", true},
         {"none.txt", false},  {"*.brl", false},  {"sub/none", false},
     };
-    for (const auto& [name, exists] : cases) EXPECT_EQ(platform::fileExists(at(name)), exists) << name;
+    for (const auto& [name, exists] : cases) EXPECT_EQ(platform::nameMatchesAnEntry(at(name)), exists) << name;
 }
 
 TEST_F(Platform, DeleteFileRemovesAFileOnly) {
@@ -41,9 +41,9 @@ TEST_F(Platform, DeleteFileRemovesAFileOnly) {
 
 TEST_F(Platform, ProgramThatCannotStartGivesMinusOne) {
     const std::string missing = at("none.exe");
-    EXPECT_EQ(platform::runProgram(missing, {missing}), -1);
+    EXPECT_EQ(platform::runProgram({missing}), -1);
     const std::string notAProgram = at("letter.txt");
-    EXPECT_EQ(platform::runProgram(notAProgram, {notAProgram}), -1);
+    EXPECT_EQ(platform::runProgram({notAProgram}), -1);
 }
 
 }  // namespace

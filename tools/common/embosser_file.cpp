@@ -24,16 +24,16 @@ std::string header(const HeaderFields& fields) {
     text += "cells-per-line=" + std::to_string(fields.format.cellsPerLine) + "\r\n";
     text += "lines-per-page=" + std::to_string(fields.format.linesPerPage) + "\r\n";
     text += "reset-bytes=" + std::to_string(fields.resetCount) + "\r\n";
-    text.resize(headerSize, '\0');
+    text.resize(headerBeforeReset, '\0');
     return text;
 }
 
 std::optional<HeaderFields> readHeader(std::string_view bytes) {
-    if (bytes.size() < headerSize || bytes.substr(0, signature.size()) != signature) {
+    if (bytes.size() < headerBeforeReset || bytes.substr(0, signature.size()) != signature) {
         return std::nullopt;
     }
     // The fields start after the signature's own line end, so each is found after a line end.
-    std::string_view text = bytes.substr(signature.size() - lineEnd.size(), headerSize);
+    std::string_view text = bytes.substr(signature.size() - lineEnd.size(), headerBeforeReset);
     std::optional<int32_t> cells = field(text, "cells-per-line");
     std::optional<int32_t> lines = field(text, "lines-per-page");
     std::optional<int32_t> reset = field(text, "reset-bytes");

@@ -1,6 +1,6 @@
 // The layout of an embosser file as this project's stand-in translator writes it and the
-// virtual embosser reads it (docs/embosser-file.md): a 724-byte header, the reset bytes, the
-// pages in Braille ASCII, and a 7-byte trailer.
+// virtual embosser reads it (docs/embosser-file.md): a header, the reset bytes, the pages in
+// Braille ASCII, and a trailer, with the lengths tactwrap's copy policy relies on.
 #pragma once
 
 #include <cstddef>
@@ -10,19 +10,22 @@
 #include <string_view>
 #include <vector>
 
+#include "embosser_layout.h"
+
 namespace embosser_file {
 
-constexpr std::size_t headerSize = 724;  // before the reset bytes
+constexpr std::size_t headerBeforeReset = embosserHeaderBeforeReset;
 constexpr std::string_view signature =
     "\x1b"
     "TACTWRAP EMBOSSER FILE 1\r\n";
 constexpr std::string_view trailer =
     "\x1b"
     "ENDJOB";
-static_assert(trailer.size() == 7);
+static_assert(trailer.size() == embosserTrailerSize);
 
 // Used when the configuration names no reset sequence.
 inline const std::vector<uint8_t> defaultReset = {27, 64, 0};
+static_assert(embosserDefaultResetCount == 3);
 
 struct PageFormat {
     int32_t cellsPerLine;
@@ -34,7 +37,7 @@ struct HeaderFields {
     std::size_t resetCount;
 };
 
-// The 724 header bytes: the signature, the fields as text lines, then NUL padding.
+// The header bytes before the reset bytes: the signature, the fields as text lines, then NUL padding.
 std::string header(const HeaderFields& fields);
 
 // The fields of a header at the start of bytes; nothing when the signature or a field is

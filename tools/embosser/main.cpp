@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "byte_values.h"
-#include "driver/console.h"
+#include "platform/console.h"
 #include "embosser_file.h"
 #include "reception.h"
 #include "settings/config_reader.h"
@@ -42,12 +42,12 @@ struct Setup {
 
 // The options and the pause command the print will use; false after saying what is wrong.
 bool readSetup(const std::vector<std::string>& arguments, Setup& setup) {
-    std::vector<std::string> configFiles;
+    std::vector<std::string> configArguments;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == "--braille" && i + 1 < arguments.size()) {
             setup.brailleFile = arguments[++i];
         } else if (!arguments[i].empty() && arguments[i][0] == '@') {
-            configFiles.push_back(arguments[i].substr(1));
+            configArguments.push_back(arguments[i]);
         } else {
             std::cerr << "virtual-embosser: unexpected argument " << arguments[i] << "\n"
                       << "usage: virtual-embosser [--braille FILE] [@name...]\n";
@@ -56,17 +56,11 @@ bool readSetup(const std::vector<std::string>& arguments, Setup& setup) {
     }
     TCommandline settings;
     StdConsole console;
-    // Like the translator, go on without tactform.ini when there is none.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> defaults(std::fopen("tactform.ini", "rb"),
-                                                             &std::fclose);
-    if (defaults && readConfigStream(defaults.get(), "tactform.ini", settings, console) ==
-                        SettingsStatus::invalidNumber) {
+    // A file that cannot be opened is said as tactwrap says it, and the defaults stand.
+    if (readConfiguration(configArguments, settings, console) == SettingsStatus::invalidNumber) {
         return false;
     }
-    for (const std::string& name : configFiles) {
-        if (readConfigFile(name, settings, console) != SettingsStatus::ok) return false;
-    }
-    if (!settings.pause) settings.pauseCommand.clear();
+    applyPauseSwitch(settings);
     ByteValues pause = byteValues(commaSeparated(settings.pauseCommand));
     if (pause.badItem) {
         std::cerr << "virtual-embosser: pause command item \"" << *pause.badItem

@@ -39,14 +39,14 @@ std::vector<Piece> pieces(std::string_view bytes, std::string_view pauseCommand)
         std::string_view rest = bytes.substr(at);
         std::optional<HeaderFields> header = embosser_file::readHeader(rest);
         std::size_t headerLength =
-            header ? embosser_file::headerSize + header->resetCount : std::string_view::npos;
+            header ? embosser_file::headerBeforeReset + header->resetCount : std::string_view::npos;
         if (header && headerLength <= rest.size()) {
             result.push_back({Kind::header, at, rest.substr(0, headerLength), *header});
             at += headerLength;
         } else if (rest.substr(0, embosser_file::signature.size()) == embosser_file::signature) {
             // Cut short or with fields missing: taken whole, so it is named once.
             std::size_t length =
-                std::min(rest.size(), header ? headerLength : embosser_file::headerSize);
+                std::min(rest.size(), header ? headerLength : embosser_file::headerBeforeReset);
             result.push_back({Kind::brokenHeader, at, rest.substr(0, length)});
             at += length;
         } else if (rest.substr(0, embosser_file::trailer.size()) == embosser_file::trailer) {
@@ -163,8 +163,8 @@ private:
         trailerArrived_ = false;
         out_.report +=
             "Job " + std::to_string(jobs_) + " at byte " + std::to_string(piece.at) + ":\n";
-        std::string_view reset = piece.bytes.substr(embosser_file::headerSize);
-        line("header: " + std::to_string(embosser_file::headerSize) + " bytes and " +
+        std::string_view reset = piece.bytes.substr(embosser_file::headerBeforeReset);
+        line("header: " + std::to_string(embosser_file::headerBeforeReset) + " bytes and " +
              plural(reset.size(), "reset byte", "reset bytes") +
              (reset.empty() ? "" : " (" + byteList(reset) + ")") + "; " +
              std::to_string(piece.header.format.cellsPerLine) + " cells per line, " +

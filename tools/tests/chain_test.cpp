@@ -17,7 +17,7 @@
 namespace {
 
 const std::string pauseCommand = "\x1bP";
-constexpr std::size_t headerLength = embosser_file::headerSize + 5;  // five reset bytes below
+constexpr std::size_t headerLength = embosser_file::headerBeforeReset + 5;  // five reset bytes below
 
 // A translated file cut where the driver cuts it.
 struct Parts {
@@ -124,7 +124,8 @@ TEST_F(Chain, VirtualEmbosserReportsTheCopiesItReceived) {
 
     EXPECT_EQ(report.status, 0) << report.out;
     EXPECT_NE(report.out.find("Pause command: 27,80\n"), std::string::npos) << report.out;
-    EXPECT_NE(report.out.find("header: 724 bytes and 5 reset bytes (27,64,0,27,82)"),
+    EXPECT_NE(report.out.find("header: " + std::to_string(embosserHeaderBeforeReset) +
+                              " bytes and 5 reset bytes (27,64,0,27,82)"),
               std::string::npos);
     EXPECT_NE(report.out.find("Nothing out of place.\n"), std::string::npos) << report.out;
     EXPECT_NE(report.out.find("1 job, 3 copies, 2 pause commands, 1 trailer.\n"), std::string::npos)

@@ -10,7 +10,7 @@
 namespace {
 
 const std::string H = embosser_file::header({{40, 25}, 3}) + std::string("\x1b@\0", 3);
-const std::string B = "AB C\r\n\fDE\r\n\f";  // two pages, 12 bytes; the header is 727
+const std::string B = "AB C\r\n\fDE\r\n\f";  // two pages, 12 bytes
 const std::string P = "\x1bP";
 const std::string T = std::string(embosser_file::trailer);
 
@@ -24,7 +24,7 @@ TEST(Reception, NamesCopiesAndWhatIsOutOfPlace) {
     };
     const Case cases[] = {
         {"three copies", H + B + P + B + P + B + T, P, 0,
-         {"header: 724 bytes and 3 reset bytes (27,64,0); 40 cells per line, 25 lines per page",
+         {"header: " + std::to_string(embosserHeaderBeforeReset) + " bytes and 3 reset bytes (27,64,0); 40 cells per line, 25 lines per page",
           "copy 1: 2 pages, 12 bytes\n", "pause command after copy 1, at byte 739",
           "copy 3: 2 pages, 12 bytes, the same as copy 1", "trailer at byte 767",
           "Nothing out of place.", "1 job, 3 copies, 2 pause commands, 1 trailer."}},

@@ -99,7 +99,7 @@ TEST_F(Sender, SendsTheFileBetweenTheTrimsThenTheFooter) {
     };
     const Case cases[] = {
         {"TRIM=0,0", "FOOTER=", data},
-        {"TRIM=727,7", "FOOTER=27,80", data.substr(727, 1000 - 727 - 7) + "\x1bP"},
+        {"TRIM=700,7", "FOOTER=27,80", data.substr(700, 1000 - 700 - 7) + "\x1bP"},
         {"TRIM=1000,0", "FOOTER= 12 ", "\x0c"},
         {"TRIM=993,7", "FOOTER=", ""},
         {"TRIM=0,1000", "FOOTER=0", std::string(1, '\0')},

@@ -32,7 +32,7 @@ Translation translate(const TempDir& dir, const std::string& text,
 
 // The pages between the header with the default reset and the trailer.
 std::string pagesOf(const std::string& file) {
-    const std::size_t start = embosser_file::headerSize + 3;
+    const std::size_t start = embosser_file::headerBeforeReset + 3;
     if (file.size() < start + trailer.size()) return "";
     return file.substr(start, file.size() - start - trailer.size());
 }
@@ -101,7 +101,7 @@ TEST(Translator, HeaderAndTrailerFollowTheResetSequence) {
     struct Case {
         const char* ini;     // tactform.ini, or nullptr for none
         const char* atFile;  // an @name file given on the command line, or nullptr
-        std::string reset;   // the bytes expected after the 724-byte header
+        std::string reset;   // the bytes expected after the header
     };
     const Case cases[] = {
         {nullptr, nullptr, std::string("\x1b@\0", 3)},
@@ -120,10 +120,10 @@ TEST(Translator, HeaderAndTrailerFollowTheResetSequence) {
         Translation t = translate(dir, "cat\n", options);
         SCOPED_TRACE(c.ini ? c.ini : "no tactform.ini");
         ASSERT_EQ(t.outcome.status, 0) << t.outcome.err;
-        ASSERT_EQ(t.file.size(), embosser_file::headerSize + c.reset.size() + 6 + 7);
+        ASSERT_EQ(t.file.size(), embosser_file::headerBeforeReset + c.reset.size() + 6 + 7);
         EXPECT_EQ(t.file.substr(0, header.size()), header);
-        EXPECT_EQ(t.file.substr(embosser_file::headerSize, c.reset.size()), c.reset);
-        EXPECT_EQ(t.file.substr(embosser_file::headerSize + c.reset.size()), "CAT\r\n\f" + trailer);
+        EXPECT_EQ(t.file.substr(embosser_file::headerBeforeReset, c.reset.size()), c.reset);
+        EXPECT_EQ(t.file.substr(embosser_file::headerBeforeReset + c.reset.size()), "CAT\r\n\f" + trailer);
     }
 }
 

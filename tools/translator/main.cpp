@@ -14,7 +14,7 @@
 
 #include "braille_text.h"
 #include "byte_values.h"
-#include "driver/console.h"
+#include "platform/console.h"
 #include "embosser_file.h"
 #include "pages.h"
 #include "settings/config_reader.h"
@@ -26,14 +26,12 @@ struct Failure {
     std::string message;
 };
 
-// The reset bytes from tactform.ini and then the @name files; a later file overrides an
-// earlier one. A file that cannot be opened is skipped: tactwrap has already reported it.
-std::vector<uint8_t> resetBytes(const std::vector<std::string>& configFiles) {
+// The reset bytes from the run's configuration files; a later file overrides an earlier one.
+// A file that cannot be opened is skipped: tactwrap has already reported it.
+std::vector<uint8_t> resetBytes(const std::vector<std::string>& arguments) {
     std::vector<uint8_t> reset = embosser_file::defaultReset;
     StdConsole console;
-    std::vector<std::string> files{"tactform.ini"};
-    files.insert(files.end(), configFiles.begin(), configFiles.end());
-    for (const std::string& name : files) {
+    for (const std::string& name : configurationFiles(arguments)) {
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(name.c_str(), "rb"),
                                                            &std::fclose);
         if (!in) continue;
@@ -99,8 +97,8 @@ void writeOutput(const TranslatorOptions& options, const std::vector<uint8_t>& r
     if (!out) throw Failure{"cannot write output file " + options.outputFile};
 }
 
-void translate(const TranslatorOptions& options) {
-    std::vector<uint8_t> reset = resetBytes(options.configFiles);
+void translate(const TranslatorOptions& options, const std::vector<std::string>& arguments) {
+    std::vector<uint8_t> reset = resetBytes(arguments);
     if (!brailleTableLoads(options.table)) {
         throw Failure{"unknown Braille table " + options.table};
     }
@@ -117,7 +115,7 @@ int main(int argc, char** argv) {
         if (std::optional<std::string> problem = parseTranslatorOptions(arguments, options)) {
             throw Failure{*problem};
         }
-        translate(options);
+        translate(options, arguments);
     } catch (const Failure& failure) {
         if (!options.outputFile.empty()) std::remove(options.outputFile.c_str());
         std::cerr << "tactform: " << failure.message << "\n";

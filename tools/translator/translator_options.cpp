@@ -20,10 +20,7 @@ std::optional<std::string> parseTranslatorOptions(const std::vector<std::string>
     std::optional<std::string> problem;
     for (const std::string& argument : arguments) {
         if (argument.empty()) continue;
-        if (argument[0] == '@') {
-            options.configFiles.push_back(argument.substr(1));
-            continue;
-        }
+        if (argument[0] == '@') continue;  // a configuration file, read with tactform.ini
         if (argument[0] != '/' && argument[0] != '-') {
             if (!options.inputFile.empty() && !problem)
                 problem = "more than one input file: " + argument;

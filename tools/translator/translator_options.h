@@ -13,7 +13,6 @@ struct TranslatorOptions {
     std::string outputFile;                    // /FILE:path
     std::string table = "en-us-g2.ctb";        // /TAB:name, a liblouis table list
     embosser_file::PageFormat format{40, 25};  // /CPL:n, /LPP:n
-    std::vector<std::string> configFiles;      // @name, in command-line order
 };
 
 // Fills options from the arguments; returns a message when something is wrong with them. The

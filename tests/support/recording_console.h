@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "driver/console.h"
+#include "platform/console.h"
 
 // Keeps what would have gone to each stream.
 class RecordingConsole : public Console {

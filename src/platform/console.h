@@ -18,8 +18,6 @@ public:
     void err(std::string_view text) override;
     // Children share the console: what we wrote must be out before one starts.
     void flush();
-    // True once a write to standard output failed.
-    bool outputFailed() const { return outputFailed_; }
 
 private:
     void noteOutputFailure();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "embosser_layout.h"
+
 struct TCommandline {
     static constexpr int32_t maxFiles = 32;
 
@@ -17,7 +19,7 @@ struct TCommandline {
     bool debug = false;
     bool pause = true;
     int32_t copies = 1;
-    int32_t resetCount = 3;
+    int32_t resetCount = embosserDefaultResetCount;  // items of the reset sequence
     std::array<std::string, maxFiles> files;
     int32_t fileCount = 0;
     std::string mode = "tactformAndCOM";

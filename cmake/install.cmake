@@ -1,0 +1,24 @@
+# Where an installed tactwrap lives. tactwrap finds its siblings beside its own file, so on
+# Linux everything that runs together shares lib/tactwrap/, and bin/ holds only a link to it.
+# On Windows the install is the content of the zip that cpack makes: tactwrap.exe and its
+# documents, to be unpacked beside tactform.exe and RAREDE.EXE.
+set(TACTWRAP_DOCS README.md docs/ARCHITECTURE.md docs/embosser-file.md)
+
+if(WIN32)
+  install(TARGETS tactwrap RUNTIME DESTINATION .)
+  install(FILES ${TACTWRAP_DOCS} DESTINATION docs)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME "tactwrap-${PROJECT_VERSION}-win64")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  include(CPack)
+else()
+  set(TACTWRAP_PROGRAM_DIR lib/tactwrap)
+  install(TARGETS tactwrap RUNTIME DESTINATION ${TACTWRAP_PROGRAM_DIR})
+  install(CODE [[
+    set(bin "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/bin")
+    file(MAKE_DIRECTORY "${bin}")
+    file(CREATE_LINK ../lib/tactwrap/tactwrap "${bin}/tactwrap" SYMBOLIC)
+  ]])
+  install(FILES ${TACTWRAP_DOCS} DESTINATION share/doc/tactwrap)
+endif()
