@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix, checks the layout, and prints a letter through the
+# installed bin/tactwrap link onto the installed virtual embosser: the link must lead tactwrap
+# to its siblings in lib/tactwrap/.
+#   installed_print.sh BUILD-DIR SOURCE-DIR
+set -euo pipefail
+build=$1
+source=$2
+scratch=$(mktemp -d)
+embosser_pid=
+cleanup() {
+  [[ -n $embosser_pid ]] && kill "$embosser_pid" 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+prefix=$scratch/prefix
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+failed=0
+for program in tactwrap tactform.exe RAREDE.EXE virtual-embosser; do
+  [[ -f $prefix/lib/tactwrap/$program && -x $prefix/lib/tactwrap/$program ]] ||
+    { echo "missing program lib/tactwrap/$program"; failed=1; }
+done
+for doc in README.md ARCHITECTURE.md embosser-file.md; do
+  [[ -f $prefix/share/doc/tactwrap/$doc ]] || { echo "missing share/doc/tactwrap/$doc"; failed=1; }
+done
+link=$(readlink "$prefix/bin/tactwrap" || true)
+[[ $link == ../lib/tactwrap/tactwrap ]] || { echo "bin/tactwrap links to '$link'"; failed=1; }
+((failed == 0)) || exit 1
+
+work=$scratch/work
+mkdir -p "$work"
+cp "$source/examples/tactform.ini" "$source/examples/letter.txt" "$work/"
+cd "$work"
+coproc embosser { exec "$prefix/lib/tactwrap/virtual-embosser"; }
+embosser_pid=$embosser_PID
+exec {embosser_out}<&"${embosser[0]}"
+read -r -t 10 device <&"$embosser_out" || { echo "the virtual embosser did not start"; exit 1; }
+
+RAREDE_COM1=$device "$prefix/bin/tactwrap" letter.txt /X:2 >tactwrap.out 2>&1 ||
+  { cat tactwrap.out; echo "the installed tactwrap failed"; exit 1; }
+kill -TERM "$embosser_pid"
+report=$(cat <&"$embosser_out")
+wait "$embosser_pid" || true
+embosser_pid=
+if ! grep -q ": 1 job, 2 copies, 1 pause command, 1 trailer\.$" <<<"$report" ||
+   ! grep -qx "Nothing out of place." <<<"$report"; then
+  cat tactwrap.out
+  echo "$report"
+  echo "the embosser did not receive one whole two-copy job"
+  exit 1
+fi
+[[ ! -e TFMTMP01.TFM ]] || { echo "the temporary file was left behind"; exit 1; }
+echo "installed layout prints: $prefix/bin/tactwrap -> $link"
