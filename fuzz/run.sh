@@ -12,13 +12,13 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build/fuzz
 
-scripts/install-deps.sh
+scripts/install-deps.sh clang libclang-rt-14-dev
 cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTACTWRAP_TESTS=OFF -DTACTWRAP_FUZZ=ON \
   -DTACTWRAP_WERROR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" >/dev/null
 
-targets=()
-for seeds in fuzz/seeds/*/; do targets+=("$(basename "$seeds")"); done
+# The targets are listed where they are defined, in fuzz/CMakeLists.txt.
+mapfile -t targets <"$build/fuzz/targets.txt"
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 failed=0
@@ -27,11 +27,12 @@ for target in "${targets[@]}"; do
   corpus=$build/corpus/$target
   findings=$build/findings/$target
   rm -rf "$findings"
-  mkdir -p "$corpus" "$findings"
+  seeds=fuzz/seeds/$target
+  mkdir -p "$corpus" "$findings" "$seeds"
   echo "== $target: $seconds s"
   status=0
   "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix="$findings/" "$corpus" "fuzz/seeds/$target" >"$build/$target.log" 2>&1 || status=$?
+    -artifact_prefix="$findings/" "$corpus" "$seeds" >"$build/$target.log" 2>&1 || status=$?
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$target.log")
   found=$(find "$findings" -type f | wc -l)
   if ((status != 0 || found != 0)); then

@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, and any named as arguments,
-# when any is missing.
+# Installs the Debian packages that the build and its tests need, and those the asking command
+# names as arguments (the fuzzers' clang, valgrind, Wine, ...), when any is missing.
 set -euo pipefail
 
-# clang and its runtime libraries build the fuzzers; valgrind checks the end-to-end runs.
-packages=(cmake g++ make pkg-config googletest libgtest-dev liblouis-dev liblouis-data clang
-  libclang-rt-14-dev valgrind "$@")
+packages=(cmake g++ make pkg-config googletest libgtest-dev liblouis-dev liblouis-data "$@")
 
 missing=()
 for p in "${packages[@]}"; do

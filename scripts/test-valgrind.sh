@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh valgrind
 cmake -S . -B build/linux -DTACTWRAP_WERROR=ON >/dev/null
 cmake --build build/linux -j "$(nproc)"
 
@@ -13,10 +13,13 @@ cmake --build build/linux -j "$(nproc)"
 # the number of a standard stream that a case closes. The siblings are the tests' recorders,
 # so only tactwrap is checked; children are traced for the case started through env(1).
 # Between fork and exec valgrind stays silent: the child there is still tactwrap's memory.
-export TACTWRAP_E2E_WRAPPER="$(command -v valgrind) --quiet --log-fd=9 --error-exitcode=99 \
---suppressions=$PWD/scripts/valgrind.supp \
---leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
---trace-children=yes --trace-children-skip=*/tactform.exe,*/RAREDE.EXE --child-silent-after-fork=yes"
+# One word a line: the checkout's path may hold a blank.
+TACTWRAP_E2E_WRAPPER=$(printf '%s\n' "$(command -v valgrind)" --quiet --log-fd=9 \
+  --error-exitcode=99 "--suppressions=$PWD/scripts/valgrind.supp" \
+  --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
+  --trace-children=yes "--trace-children-skip=*/tactform.exe,*/RAREDE.EXE" \
+  --child-silent-after-fork=yes)
+export TACTWRAP_E2E_WRAPPER
 # Valgrind runs posix_spawn as fork and exec, so a sibling that cannot be started shows up as
 # exit status 127 rather than as a failure to start; those cases are left to the other runs.
 unfaithful=Table/EndToEnd.Run/SenderMissing:Table/EndToEnd.Run/SenderNotExecutable

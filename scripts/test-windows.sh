@@ -19,6 +19,12 @@ wineserver --wait
 wineserver --persistent
 wineboot </dev/null >/dev/null 2>&1
 trap 'wineserver --kill' EXIT
-# Once, on a loaded machine, Wine was seen not to start a sibling at all; a real fault fails
-# the retry too.
-(cd build/windows && ctest --output-on-failure -j 2 --repeat until-pass:2)
+# Once, on a loaded machine, Wine was seen not to start a sibling at all: a failed test gets one
+# retry, and one that passes only then is named as flaky. A real fault fails the retry too.
+cd build/windows
+if ! ctest --output-on-failure -j 2; then
+  mapfile -t failed < <(cut -d: -f2- Testing/Temporary/LastTestsFailed.log)
+  echo "Retrying once: ${failed[*]}"
+  ctest --output-on-failure -j 2 --rerun-failed
+  printf 'FLAKY (passed only on its retry): %s\n' "${failed[@]}"
+fi

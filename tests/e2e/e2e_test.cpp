@@ -86,9 +86,12 @@ Sandbox makeSandbox(const E2ECase& c) {
     request.output = c.stdoutStream;
     request.error = c.stderrStream;
     // A command to run the program under, such as valgrind, split at blanks.
+    // One word a line, so that a path with a blank in it stays one word.
     if (const char* wrapper = std::getenv("TACTWRAP_E2E_WRAPPER")) {
         std::istringstream words(wrapper);
-        for (std::string word; words >> word;) request.wrapper.push_back(word);
+        for (std::string word; std::getline(words, word);) {
+            if (!word.empty()) request.wrapper.push_back(word);
+        }
     }
     switch (c.startedAs) {
         case StartedAs::absolutePath: request.program = (box.bin / programName).string(); break;
