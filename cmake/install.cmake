@@ -2,10 +2,11 @@
 # Linux everything that runs together shares lib/tactwrap/, and bin/ holds only a link to it.
 # On Windows the install is the content of the zip that cpack makes: tactwrap.exe and its
 # documents, to be unpacked beside tactform.exe and RAREDE.EXE.
-set(TACTWRAP_DOCS README.md docs/ARCHITECTURE.md docs/embosser-file.md)
+set(TACTWRAP_DOCS docs/ARCHITECTURE.md docs/embosser-file.md)
 
 if(WIN32)
   install(TARGETS tactwrap RUNTIME DESTINATION .)
+  install(FILES README.md DESTINATION .)
   install(FILES ${TACTWRAP_DOCS} DESTINATION docs)
 
   set(CPACK_GENERATOR ZIP)
@@ -20,5 +21,5 @@ else()
     file(MAKE_DIRECTORY "${bin}")
     file(CREATE_LINK ../lib/tactwrap/tactwrap "${bin}/tactwrap" SYMBOLIC)
   ]])
-  install(FILES ${TACTWRAP_DOCS} DESTINATION share/doc/tactwrap)
+  install(FILES README.md ${TACTWRAP_DOCS} DESTINATION share/doc/tactwrap)
 endif()

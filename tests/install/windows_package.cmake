@@ -1,6 +1,7 @@
 # Makes the Windows zip with cpack in a scratch folder and checks that it holds tactwrap.exe
 # and its documents at the top, ready to be unpacked beside the siblings.
 #   cmake -D BUILD_DIR=... -D VERSION=... -P windows_package.cmake
+cmake_policy(SET CMP0007 NEW)
 set(scratch "${BUILD_DIR}/package-test")
 file(REMOVE_RECURSE "${scratch}")
 file(MAKE_DIRECTORY "${scratch}")
