@@ -77,6 +77,10 @@ RunOutcome runTactwrap(const std::string& program, const std::vector<std::string
     }
     pid_t pid = fork();
     if (pid == 0) {
+        // CUPS stops a job by signalling the backend's whole process group, which would cut
+        // the port sender off in the middle of a copy. In a group of its own, tactwrap hears
+        // of the stop from us alone and lets the copy under way finish.
+        setpgid(0, 0);
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, 0);
         dup2(out[1], 1);
@@ -92,6 +96,7 @@ RunOutcome runTactwrap(const std::string& program, const std::vector<std::string
                   << std::endl;
         _exit(127);
     }
+    if (pid > 0) setpgid(pid, pid);  // whichever runs first
     close(out[1]);
     close(err[1]);
     if (pid < 0) {

@@ -209,10 +209,11 @@ TEST_F(CupsQueue, ACancelledJobStartsNoFurtherCopy) {
     EXPECT_EQ(cancelled.status, 0) << cancelled.err;
 
     std::string received = printed();
-    // The copy under way may finish, with the pause command that follows it; nothing more.
-    const std::string firstCopy = book.header + book.body + pauseCommand;
-    EXPECT_LE(received.size(), firstCopy.size()) << report(received);
-    EXPECT_TRUE(firstCopy.compare(0, received.size(), received) == 0) << report(received);
+    // The copy under way is finished, perhaps with the pause command after it; nothing more.
+    const std::string firstCopy = book.header + book.body;
+    EXPECT_TRUE(received == firstCopy || received == firstCopy + pauseCommand)
+        << received.size() << " bytes, the first copy has " << firstCopy.size() << "\n"
+        << report(received);
     EXPECT_EQ(jobs("not-completed", "embosser"), "");
     EXPECT_NE(jobs("completed", "embosser").find(job), std::string::npos);
 }
