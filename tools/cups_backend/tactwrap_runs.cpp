@@ -1,0 +1,36 @@
+#include "tactwrap_runs.h"
+
+std::optional<DocumentKind> documentKind(std::string_view contentType) {
+    if (contentType == "text/plain") return DocumentKind::text;
+    if (contentType == "application/vnd.cups-raw") return DocumentKind::embosserFile;
+    if (contentType == "application/vnd.cups-brf") return DocumentKind::plainBraille;
+    return std::nullopt;
+}
+
+std::vector<std::vector<std::string>> tactwrapRuns(DocumentKind kind, int copies,
+                                                   const std::string& document,
+                                                   const std::vector<std::string>& extraArguments) {
+    std::vector<std::vector<std::string>> runs;
+    auto add = [&](std::vector<std::string> run) {
+        run.insert(run.end(), extraArguments.begin(), extraArguments.end());
+        runs.push_back(std::move(run));
+    };
+    const std::string copiesOption = "/X:" + std::to_string(copies);
+    switch (kind) {
+        case DocumentKind::text: add({document, copiesOption}); break;
+        case DocumentKind::embosserFile: add({document, "/RAW", copiesOption}); break;
+        case DocumentKind::plainBraille:
+            // /RAW cuts a header's and a trailer's worth of bytes from every copy but the first
+            // and the last, which a file without them cannot spare. A run of one copy sends the
+            // file whole, with the pause command after it; the last copy goes without.
+            for (int k = 1; k <= copies; ++k) {
+                if (k < copies) {
+                    add({document, "/RAW", "/X:1"});
+                } else {
+                    add({document, "/RAW", "/X:1", "/PAUSE:0"});
+                }
+            }
+            break;
+    }
+    return runs;
+}

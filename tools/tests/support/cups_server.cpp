@@ -1,0 +1,110 @@
+#include "cups_server.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "programs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string cupsd = "/usr/sbin/cupsd";
+// cupsd starts every backend through the cups-exec helper in its ServerBin.
+const std::string systemCupsDaemons = "/usr/lib/cups/daemon";
+constexpr auto startTimeout = std::chrono::seconds(15);
+
+}  // namespace
+
+CupsServer::CupsServer() {
+    // cupsd runs backends as user lp, which must reach the spool, the prefix and the settings.
+    chmod(dir_.path().c_str(), 0755);
+    running_ = install() && start();
+}
+
+CupsServer::~CupsServer() {
+    if (!daemon_) return;
+    daemon_->signal(SIGTERM);
+    daemon_->finish();
+}
+
+bool CupsServer::install() {
+    const std::string prefix = dir_ / "prefix";
+    Outcome installed = run(cmakeCommand, {"--install", buildDir, "--prefix", prefix},
+                            dir_.path());
+    if (installed.status != 0) {
+        problem_ = "cmake --install failed: " + installed.out + installed.err;
+        return false;
+    }
+    fs::create_directory_symlink(systemCupsDaemons, prefix + "/lib/cups/daemon");
+    return true;
+}
+
+bool CupsServer::start() {
+    if (!fs::exists(cupsd)) {
+        problem_ = cupsd + " is not installed (Debian package cups-daemon)";
+        return false;
+    }
+    const std::string etc = dir_ / "etc";
+    for (const char* sub : {"etc", "spool/tmp", "cache", "state", "log"}) {
+        fs::create_directories(dir_ / sub);
+    }
+    fs::copy_file(dir_ / "prefix/share/cups/mime/tactwrap.types", etc + "/tactwrap.types");
+    dir_.write("etc/cups-files.conf", "ServerRoot " + etc + "\n" +
+                                          "ServerBin " + (dir_ / "prefix/lib/cups") + "\n" +
+                                          "DataDir /usr/share/cups\n" +
+                                          "RequestRoot " + (dir_ / "spool") + "\n" +
+                                          "TempDir " + (dir_ / "spool/tmp") + "\n" +
+                                          "CacheDir " + (dir_ / "cache") + "\n" +
+                                          "StateDir " + (dir_ / "state") + "\n" +
+                                          "ErrorLog " + (dir_ / "log/error_log") + "\n" +
+                                          "AccessLog " + (dir_ / "log/access_log") + "\n" +
+                                          "PageLog " + (dir_ / "log/page_log") + "\n" +
+                                          "User lp\nGroup lp\nSystemGroup root\n");
+    // No network listener; anyone on the socket may do anything.
+    dir_.write("etc/cupsd.conf", "Listen " + (dir_ / "cups.sock") + "\n" +
+                                     "LogLevel debug\nBrowsing No\nWebInterface No\n"
+                                     "<Location />\n  Order allow,deny\n  Allow all\n"
+                                     "</Location>\n"
+                                     "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
+                                     "  </Limit>\n</Policy>\n");
+    daemon_ = std::make_unique<Child>(
+        cupsd, std::vector<std::string>{"-f", "-c", etc + "/cupsd.conf", "-s",
+                                        etc + "/cups-files.conf"},
+        dir_.path());
+    auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        Outcome status = client("lpstat", {"-r"});
+        if (status.status == 0 && status.out == "scheduler is running\n") return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    daemon_->signal(SIGTERM);
+    Outcome said = daemon_->finish();
+    daemon_.reset();
+    problem_ = "cupsd did not start: " + said.out + said.err + errorLog();
+    return false;
+}
+
+Outcome CupsServer::client(const std::string& program,
+                           const std::vector<std::string>& arguments) const {
+    return startClient(program, arguments)->finish();
+}
+
+std::unique_ptr<Child> CupsServer::startClient(const std::string& program,
+                                               const std::vector<std::string>& arguments) const {
+    // lpadmin lives in sbin, the others in bin.
+    std::string path = fs::exists("/usr/bin/" + program) ? "/usr/bin/" + program
+                                                         : "/usr/sbin/" + program;
+    return std::make_unique<Child>(path, arguments, dir_.path(),
+                                   Environment{{"CUPS_SERVER", dir_ / "cups.sock"}});
+}
+
+std::string CupsServer::ppd() const { return dir_ / "prefix/share/cups/model/tactwrap/tactwrap.ppd"; }
+
+std::string CupsServer::errorLog() const {
+    return dir_.has("log/error_log") ? dir_.read("log/error_log") : "";
+}
