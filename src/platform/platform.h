@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,10 @@ bool nameMatchesAnEntry(const std::string& name);
 
 // True when name is an existing directory.
 bool isDirectory(const std::string& name);
+
+// Opens a file for reading in binary mode; null when it cannot be opened or is a directory,
+// which some systems open but no one can read as a file.
+std::FILE* openForReading(const std::string& name);
 
 // Removes one file by its exact name; failures are ignored.
 void deleteFile(const std::string& name);

@@ -106,6 +106,8 @@ bool isDirectory(const std::string& name) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::FILE* openForReading(const std::string& name) { return std::fopen(name.c_str(), "rb"); }
+
 void deleteFile(const std::string& name) { DeleteFileA(name.c_str()); }
 
 // Through the C runtime, so an interactive console waits for Enter.
