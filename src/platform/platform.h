@@ -19,6 +19,26 @@ extern const std::string_view pathSeparators;
 // temporary file is still deleted.
 void prepareConsole();
 
+#ifdef _WIN32
+// The UTF-8 form of a wide text. Inside the program every text is UTF-8; the system's wide
+// names are converted at the edges, so no character is lost on the way in.
+std::string utf8(const wchar_t* text);
+#endif
+
+// Writes text to standard output or error; false when the write failed. A Windows console
+// shows the text as written; a file or pipe gets it in the ANSI code page, as the children
+// write theirs into the same log, with '?' for any character that code page cannot hold.
+bool writeText(std::FILE* stream, std::string_view text);
+
+// True when a child started by runProgram receives text exactly. Windows children read their
+// command line in the ANSI code page, which would turn a character it cannot hold into '?',
+// a wildcard, or into a look-alike, even a quote that splits the argument. POSIX hands bytes on.
+bool childReceivesExactly(const std::string& text);
+
+// The short (8.3) form of an existing path, which is ASCII where the file system makes short
+// names; empty when there is none.
+std::string shortPath(const std::string& name);
+
 // Full path of the running program's own file, whatever was typed to start it; argv0 when
 // the system cannot tell.
 std::string ownExecutablePath(const char* argv0);

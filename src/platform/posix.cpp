@@ -38,6 +38,14 @@ std::string ownExecutablePath(const char* argv0) {
     return std::string(path, static_cast<std::size_t>(length));
 }
 
+bool writeText(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+bool childReceivesExactly(const std::string&) { return true; }
+
+std::string shortPath(const std::string&) { return ""; }
+
 int32_t runProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
