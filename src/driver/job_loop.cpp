@@ -33,15 +33,12 @@ std::vector<std::string> senderArgs(const RunContext& run, const std::string& fi
     return buildSenderArgs(run.siblings.sender, fileToSend, settings, plan);
 }
 
-// False, and says why, when a child would not receive an entry of the file's command lines.
-bool reachesChildren(const std::string& name,
-                     const std::vector<std::vector<std::string>>& commandLines,
-                     Console& console) {
+// True, and says why, when a child would not receive an entry of the file's command lines.
+bool refused(const std::string& name, const std::vector<std::vector<std::string>>& commandLines,
+             Console& console) {
     std::optional<std::string> refusal = handOverRefusal(name, commandLines);
-    if (!refusal) return true;
-    printBanner(console);
-    console.err(*refusal);
-    return false;
+    if (refusal) console.err(*refusal);
+    return refusal.has_value();
 }
 
 // The command lines of the first copy, which stand for every copy's: the others differ in
@@ -95,7 +92,7 @@ bool translateAndSend(const RunContext& run, const std::string& name, StdConsole
     for (auto& args : firstCopy(run, run.settings.tempFile, CopySource::translatedDocument)) {
         commandLines.push_back(std::move(args));
     }
-    if (!reachesChildren(name, commandLines, console)) return false;
+    if (refused(name, commandLines, console)) return false;
     bool handled = translate(run, childName, console);
     if (handled) {
         console.out("Printing " + name + ":\n");
@@ -110,7 +107,7 @@ bool translateAndSend(const RunContext& run, const std::string& name, StdConsole
 
 bool translateOnly(const RunContext& run, const std::string& name, StdConsole& console) {
     const std::string childName = forChildren(name);
-    if (!reachesChildren(name, {translatorArgs(run, childName)}, console)) return false;
+    if (refused(name, {translatorArgs(run, childName)}, console)) return false;
     if (translate(run, childName, console)) return true;
     console.err("Tactform could not properly process file " + name + "...\nProgram is aborted!\n");
     return false;
@@ -123,9 +120,7 @@ bool sendRaw(const RunContext& run, const std::string& name, StdConsole& console
         return false;
     }
     const std::string childName = forChildren(name);
-    if (!reachesChildren(name, firstCopy(run, childName, CopySource::rawFile), console)) {
-        return false;
-    }
+    if (refused(name, firstCopy(run, childName, CopySource::rawFile), console)) return false;
     console.out("Printing " + name + ":\n");
     return sendCopies(run, childName, CopySource::rawFile, console);
 }
