@@ -45,7 +45,8 @@ std::string ownExecutablePath(const char* argv0);
 
 // Starts the program file at args[0] (no search of the search path) with args, sharing the
 // console and environment, and waits for it. Arguments a child does not receive exactly
-// (childReceivesExactly) are the caller's to refuse; argument 0 goes by its short form. Exit status as a signed value; -1 when it cannot
+// (childReceivesExactly) are the caller's to refuse; on Windows argument 0 goes by its short
+// form. Exit status as a signed value; -1 when it cannot
 // be started or is ended by a signal.
 int32_t runProgram(const std::vector<std::string>& args);
 
