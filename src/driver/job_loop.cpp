@@ -1,7 +1,11 @@
 #include "driver/job_loop.h"
 
+#include <optional>
+#include <utility>
+
 #include "children/child_args.h"
 #include "children/copy_policy.h"
+#include "driver/hand_over.h"
 #include "embosser_layout.h"
 #include "platform/platform.h"
 #include "settings/text.h"
@@ -12,6 +16,37 @@ void listCommand(const char* title, const std::vector<std::string>& args, Consol
     std::string listing = title;
     for (const std::string& arg : args) listing += arg + " ";
     console.out(listing + "\n");
+}
+
+void printBanner(Console& console) { console.out("TACTWRAP\n--------\n"); }
+
+std::vector<std::string> translatorArgs(const RunContext& run, const std::string& childName) {
+    return buildTranslatorArgs(run.siblings.translator, childName, run.passThrough,
+                               run.settings.tempFile);
+}
+
+std::vector<std::string> senderArgs(const RunContext& run, const std::string& fileToSend,
+                                    CopySource source, int32_t k) {
+    const TCommandline& settings = run.settings;
+    CopyPlan plan = planCopy(settings.copies, k, run.headerWithReset, embosserTrailerSize, source,
+                             settings.pauseCommand);
+    return buildSenderArgs(run.siblings.sender, fileToSend, settings, plan);
+}
+
+// True, and says why, when a child would not receive an entry of the file's command lines.
+bool refused(const std::string& name, const std::vector<std::vector<std::string>>& commandLines,
+             Console& console) {
+    std::optional<std::string> refusal = handOverRefusal(name, commandLines);
+    if (refusal) console.err(*refusal);
+    return refusal.has_value();
+}
+
+// The command lines of the first copy, which stand for every copy's: the others differ in
+// numbers only, and in a footer that is empty or the same pause command.
+std::vector<std::vector<std::string>> firstCopy(const RunContext& run,
+                                                const std::string& fileToSend, CopySource source) {
+    if (run.settings.copies <= 0) return {};
+    return {senderArgs(run, fileToSend, source, 0)};
 }
 
 int32_t runSibling(const std::vector<std::string>& args, StdConsole& console) {
@@ -27,10 +62,7 @@ bool sendCopies(const RunContext& run, const std::string& fileToSend, CopySource
     for (int32_t k = 0; k < settings.copies; ++k) {
         console.out("* Copy " + std::to_string(k + 1) + " of " + std::to_string(settings.copies) +
                     "...\n");
-        CopyPlan plan = planCopy(settings.copies, k, run.headerWithReset, embosserTrailerSize,
-                                 source, settings.pauseCommand);
-        std::vector<std::string> args =
-            buildSenderArgs(run.siblings.sender, fileToSend, settings, plan);
+        std::vector<std::string> args = senderArgs(run, fileToSend, source, k);
         if (settings.debug) listCommand("RAREDE COMMAND:\n", args, console);
         if (runSibling(args, console) < 0) {
             console.out("-> An error occurred during printing! Please check the connection\n"
@@ -42,15 +74,12 @@ bool sendCopies(const RunContext& run, const std::string& fileToSend, CopySource
     return allSent;
 }
 
-void printBanner(Console& console) { console.out("TACTWRAP\n--------\n"); }
-
 // Runs the translator into the output file; true when the output file exists afterwards.
 // A directory of that name is not output: the translator cannot have written it.
-bool translate(const RunContext& run, const std::string& name, StdConsole& console) {
+bool translate(const RunContext& run, const std::string& childName, StdConsole& console) {
     const std::string& output = run.settings.tempFile;
     platform::deleteFile(output);
-    std::vector<std::string> args =
-        buildTranslatorArgs(run.siblings.translator, name, run.passThrough, output);
+    std::vector<std::string> args = translatorArgs(run, childName);
     runSibling(args, console);  // only the output file tells whether it worked
     printBanner(console);
     if (run.settings.debug) listCommand("TACTFORM COMMAND:\n", args, console);
@@ -58,7 +87,13 @@ bool translate(const RunContext& run, const std::string& name, StdConsole& conso
 }
 
 bool translateAndSend(const RunContext& run, const std::string& name, StdConsole& console) {
-    bool handled = translate(run, name, console);
+    const std::string childName = forChildren(name);
+    std::vector<std::vector<std::string>> commandLines{translatorArgs(run, childName)};
+    for (auto& args : firstCopy(run, run.settings.tempFile, CopySource::translatedDocument)) {
+        commandLines.push_back(std::move(args));
+    }
+    if (refused(name, commandLines, console)) return false;
+    bool handled = translate(run, childName, console);
     if (handled) {
         console.out("Printing " + name + ":\n");
         handled = sendCopies(run, run.settings.tempFile, CopySource::translatedDocument, console);
@@ -71,7 +106,9 @@ bool translateAndSend(const RunContext& run, const std::string& name, StdConsole
 }
 
 bool translateOnly(const RunContext& run, const std::string& name, StdConsole& console) {
-    if (translate(run, name, console)) return true;
+    const std::string childName = forChildren(name);
+    if (refused(name, {translatorArgs(run, childName)}, console)) return false;
+    if (translate(run, childName, console)) return true;
     console.err("Tactform could not properly process file " + name + "...\nProgram is aborted!\n");
     return false;
 }
@@ -82,13 +119,17 @@ bool sendRaw(const RunContext& run, const std::string& name, StdConsole& console
         console.err("Tactform could not find file " + name + "...\nPrinting is aborted!\n");
         return false;
     }
+    const std::string childName = forChildren(name);
+    if (refused(name, firstCopy(run, childName, CopySource::rawFile), console)) return false;
     console.out("Printing " + name + ":\n");
-    return sendCopies(run, name, CopySource::rawFile, console);
+    return sendCopies(run, childName, CopySource::rawFile, console);
 }
 
 }  // namespace
 
-bool runJobs(const RunContext& run, StdConsole& console) {
+bool runJobs(const RunContext& given, StdConsole& console) {
+    const std::vector<std::string> passThrough = passThroughForChildren(given.passThrough);
+    const RunContext run{given.settings, given.siblings, passThrough, given.headerWithReset};
     const TCommandline& settings = run.settings;
     const std::string mode = lowercased(settings.mode);
     bool allHandled = true;

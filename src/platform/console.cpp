@@ -2,13 +2,15 @@
 
 #include <cstdio>
 
+#include "platform/platform.h"
+
 void StdConsole::out(std::string_view text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) noteOutputFailure();
+    if (!platform::writeText(stdout, text)) noteOutputFailure();
 }
 
 void StdConsole::err(std::string_view text) {
     flush();
-    std::fwrite(text.data(), 1, text.size(), stderr);
+    platform::writeText(stderr, text);
     std::fflush(stderr);
 }
 

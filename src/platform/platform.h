@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,13 +19,34 @@ extern const std::string_view pathSeparators;
 // temporary file is still deleted.
 void prepareConsole();
 
+#ifdef _WIN32
+// The UTF-8 form of a wide text. Inside the program every text is UTF-8; the system's wide
+// names are converted at the edges, so no character is lost on the way in.
+std::string utf8(const wchar_t* text);
+#endif
+
+// Writes text to standard output or error; false when the write failed. A Windows console
+// shows the text as written; a file or pipe gets it in the ANSI code page, as the children
+// write theirs into the same log, with '?' for any character that code page cannot hold.
+bool writeText(std::FILE* stream, std::string_view text);
+
+// True when a child started by runProgram receives text exactly. Windows children read their
+// command line in the ANSI code page, which would turn a character it cannot hold into '?',
+// a wildcard, or into a look-alike, even a quote that splits the argument. POSIX hands bytes on.
+bool childReceivesExactly(const std::string& text);
+
+// The short (8.3) form of an existing path, which is ASCII where the file system makes short
+// names; empty when there is none.
+std::string shortPath(const std::string& name);
+
 // Full path of the running program's own file, whatever was typed to start it; argv0 when
 // the system cannot tell.
 std::string ownExecutablePath(const char* argv0);
 
 // Starts the program file at args[0] (no search of the search path) with args, sharing the
-// console and environment, and waits for it. Exit status as a signed value; -1 when it cannot
-// be started or is ended by a signal.
+// console and environment, and waits for it. Arguments a child does not receive exactly
+// (childReceivesExactly) are the caller's to refuse; on Windows argument 0 goes by its short
+// form. Exit status as a signed value; -1 when it cannot be started or is ended by a signal.
 int32_t runProgram(const std::vector<std::string>& args);
 
 // True when a directory entry of that name exists, a file or a directory alike; a name with
@@ -34,6 +56,10 @@ bool nameMatchesAnEntry(const std::string& name);
 
 // True when name is an existing directory.
 bool isDirectory(const std::string& name);
+
+// Opens a file for reading in binary mode; null when it cannot be opened or is a directory,
+// which some systems open but no one can read as a file.
+std::FILE* openForReading(const std::string& name);
 
 // Removes one file by its exact name; failures are ignored.
 void deleteFile(const std::string& name);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include "platform/platform.h"
 
@@ -37,6 +38,14 @@ std::string ownExecutablePath(const char* argv0) {
     return std::string(path, static_cast<std::size_t>(length));
 }
 
+bool writeText(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+bool childReceivesExactly(const std::string&) { return true; }
+
+std::string shortPath(const std::string&) { return ""; }
+
 int32_t runProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
@@ -64,10 +73,28 @@ int32_t runProgram(const std::vector<std::string>& args) {
     return -1;
 }
 
+namespace {
+
+// The name as a glob() pattern in which only * and ? are wildcards, as on Windows: a bracket
+// or a backslash is part of a POSIX file name.
+std::string wildcardPattern(const std::string& name) {
+    std::string pattern;
+    for (char c : name) {
+        if (c == '[' || c == ']' || c == '\\') pattern.push_back('\\');
+        pattern.push_back(c);
+    }
+    return pattern;
+}
+
+}  // namespace
+
 bool nameMatchesAnEntry(const std::string& name) {
     if (name.find_first_of("*?") != std::string::npos) {
         glob_t found;
-        bool any = glob(name.c_str(), GLOB_NOSORT, nullptr, &found) == 0 && found.gl_pathc > 0;
+        // GLOB_PERIOD: a wildcard matches a leading dot too, as it does on Windows.
+        bool any = glob(wildcardPattern(name).c_str(), GLOB_NOSORT | GLOB_PERIOD, nullptr,
+                        &found) == 0 &&
+                   found.gl_pathc > 0;
         globfree(&found);
         return any;
     }
@@ -78,6 +105,16 @@ bool nameMatchesAnEntry(const std::string& name) {
 bool isDirectory(const std::string& name) {
     struct stat entry;
     return stat(name.c_str(), &entry) == 0 && S_ISDIR(entry.st_mode);
+}
+
+std::FILE* openForReading(const std::string& name) {
+    std::FILE* file = std::fopen(name.c_str(), "rb");
+    struct stat entry;
+    if (file && (fstat(fileno(file), &entry) != 0 || S_ISDIR(entry.st_mode))) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
 }
 
 // unlink, not remove: an empty directory of that name must survive.

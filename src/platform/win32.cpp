@@ -1,3 +1,4 @@
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -9,18 +10,94 @@ namespace platform {
 
 const std::string_view pathSeparators = "\\/:";
 
+namespace {
+
+// Text that is not valid UTF-8 (a value read from a configuration file in the ANSI code page)
+// gets U+FFFD in place of each bad byte, which no code page holds.
+std::wstring widened(std::string_view text) {
+    if (text.empty()) return {};
+    const int length = static_cast<int>(text.size());
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
+    return wide;
+}
+
+// The text in the ANSI code page, never by best fit: what it cannot hold becomes '?' and sets
+// lost. A UTF-8 code page holds everything and takes no flags.
+std::string inAnsiCodePage(const std::wstring& wide, bool& lost) {
+    lost = false;
+    if (wide.empty()) return {};
+    const bool utf8CodePage = GetACP() == CP_UTF8;
+    const DWORD flags = utf8CodePage ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* defaultUsed = utf8CodePage ? nullptr : &usedDefault;
+    const int length = static_cast<int>(wide.size());
+    int size = WideCharToMultiByte(CP_ACP, flags, wide.data(), length, nullptr, 0, nullptr,
+                                   defaultUsed);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_ACP, flags, wide.data(), length, text.data(), size, nullptr,
+                        defaultUsed);
+    lost = usedDefault != FALSE;
+    return text;
+}
+
+}  // namespace
+
+std::string utf8(const wchar_t* text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return {};
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+    narrow.pop_back();  // the terminating NUL
+    return narrow;
+}
+
 // Nothing to prepare: a write to a closed pipe fails here instead of ending the process, and a
 // missing standard handle is never handed to a file we open.
 void prepareConsole() {}
 
+bool writeText(std::FILE* stream, std::string_view text) {
+    const std::wstring wide = widened(text);
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode;
+    if (GetConsoleMode(handle, &mode)) {
+        std::fflush(stream);
+        DWORD written = 0;
+        return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                             nullptr) &&
+               written == wide.size();
+    }
+    bool lost;
+    const std::string bytes = inAnsiCodePage(wide, lost);
+    return std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+}
+
+bool childReceivesExactly(const std::string& text) {
+    bool lost;
+    inAnsiCodePage(widened(text), lost);
+    return !lost;
+}
+
+std::string shortPath(const std::string& name) {
+    const std::wstring wide = widened(name);
+    DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (size == 0) return {};
+    std::wstring shortened(size, L'\0');
+    DWORD length = GetShortPathNameW(wide.c_str(), shortened.data(), size);
+    if (length == 0 || length >= size) return {};
+    shortened.resize(length);
+    return utf8(shortened.c_str());
+}
+
 std::string ownExecutablePath(const char* argv0) {
-    std::string path(MAX_PATH, '\0');
+    std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-        DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) return argv0 ? argv0 : "";
         if (length < path.size()) {
             path.resize(length);
-            return path;
+            return utf8(path.c_str());
         }
         path.resize(2 * path.size());  // truncated: try again with more room
     }
@@ -30,14 +107,9 @@ namespace {
 
 // The 8.3 form holds no blank on a file system that makes short names, so the child's C
 // runtime reads it as one word; without short names the path stays as it is.
-std::string shortPath(const std::string& path) {
-    DWORD size = GetShortPathNameA(path.c_str(), nullptr, 0);
-    if (size == 0) return path;
-    std::string shortened(size, '\0');
-    DWORD length = GetShortPathNameA(path.c_str(), shortened.data(), size);
-    if (length == 0 || length >= size) return path;
-    shortened.resize(length);
-    return shortened;
+std::string programArgumentZero(const std::string& path) {
+    std::string shortened = shortPath(path);
+    return shortened.empty() ? path : shortened;
 }
 
 // A child is given our standard handles, so they must be inheritable even when whoever
@@ -50,13 +122,13 @@ HANDLE inheritableStdHandle(DWORD which) {
     return handle;
 }
 
-bool isDriveRoot(const std::string& name) {
-    return name.size() == 3 && name[1] == ':' && (name[2] == '\\' || name[2] == '/') &&
-           GetDriveTypeA(name.c_str()) != DRIVE_NO_ROOT_DIR;
+bool isDriveRoot(const std::wstring& name) {
+    return name.size() == 3 && name[1] == L':' && (name[2] == L'\\' || name[2] == L'/') &&
+           GetDriveTypeW(name.c_str()) != DRIVE_NO_ROOT_DIR;
 }
 
-bool opensForReading(const std::string& name) {
-    HANDLE handle = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+bool opensForReading(const std::wstring& name) {
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return false;
     CloseHandle(handle);
@@ -65,20 +137,22 @@ bool opensForReading(const std::string& name) {
 
 }  // namespace
 
+// The wide call with a command line whose every argument the caller has checked the ANSI code
+// page holds, so the child's own conversion gives back exactly these bytes.
 int32_t runProgram(const std::vector<std::string>& args) {
     const std::string& path = args.front();
     std::vector<std::string> arguments(args.begin() + 1, args.end());
-    std::string commandLine = windowsCommandLine(shortPath(path), arguments);
+    std::wstring commandLine = widened(windowsCommandLine(programArgumentZero(path), arguments));
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = inheritableStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = inheritableStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = inheritableStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION child{};
-    if (!CreateProcessA(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                        nullptr, &startup, &child)) {
+    if (!CreateProcessW(widened(path).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                        nullptr, nullptr, &startup, &child)) {
         return -1;
     }
     CloseHandle(child.hThread);
@@ -91,22 +165,27 @@ int32_t runProgram(const std::vector<std::string>& args) {
 }
 
 bool nameMatchesAnEntry(const std::string& name) {
-    WIN32_FIND_DATAA entry;
-    HANDLE found = FindFirstFileA(name.c_str(), &entry);
+    const std::wstring wide = widened(name);
+    WIN32_FIND_DATAW entry;
+    HANDLE found = FindFirstFileW(wide.c_str(), &entry);
     if (found != INVALID_HANDLE_VALUE) {
         FindClose(found);
         return true;
     }
     // A drive root has no directory entry, nor has a device such as NUL or COM1.
-    return isDriveRoot(name) || opensForReading(name);
+    return isDriveRoot(wide) || opensForReading(wide);
 }
 
 bool isDirectory(const std::string& name) {
-    DWORD attributes = GetFileAttributesA(name.c_str());
+    DWORD attributes = GetFileAttributesW(widened(name).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-void deleteFile(const std::string& name) { DeleteFileA(name.c_str()); }
+std::FILE* openForReading(const std::string& name) {
+    return _wfopen(widened(name).c_str(), L"rb");
+}
+
+void deleteFile(const std::string& name) { DeleteFileW(widened(name).c_str()); }
 
 // Through the C runtime, so an interactive console waits for Enter.
 void readOneCharacter() { std::getchar(); }

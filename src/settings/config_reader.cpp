@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/platform.h"
 #include "settings/integer.h"
 #include "settings/text.h"
 
@@ -112,7 +113,7 @@ SettingsStatus readConfigStream(std::FILE* in, std::string_view fileName, TComma
 SettingsStatus readConfigFile(const std::string& name, TCommandline& settings, Console& console) {
     // Binary mode: line ends and Ctrl-Z are handled above, the same on every platform. C stdio
     // rather than a file stream: the streams' locale machinery would double the start-up cost.
-    std::FILE* in = std::fopen(name.c_str(), "rb");
+    std::FILE* in = platform::openForReading(name);
     if (!in) {
         console.err("ERROR: Cannot open configuration file " + name + "\n");
         return SettingsStatus::unreadable;

@@ -1,6 +1,7 @@
 // One run of the real tactwrap beside the recording siblings, and all it must leave behind.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -17,7 +18,9 @@ enum class StartedAs { absolutePath, relativePath, throughSearchPath };
 // What became of a sibling program's file in the program directory.
 enum class Sibling { present, missing, notExecutable };
 
-// Expected texts may hold "{bin}": the program's directory, with its trailing separator.
+// Expected texts may hold "{bin}": the program's directory, with its trailing separator; and
+// expected child arguments "{short:NAME}": the short form of the file NAME of the working
+// directory, which the system makes up.
 struct E2ECase {
     std::string name;
     Args args;
@@ -40,6 +43,7 @@ struct E2ECase {
     Stream stderrStream = Stream::captured;
     Sibling translatorFile = Sibling::present;
     Sibling senderFile = Sibling::present;
+    std::optional<Args> reads = std::nullopt;  // the content of each file a child opened, in order
 };
 
 const std::vector<E2ECase>& e2eCases();

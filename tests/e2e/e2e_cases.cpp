@@ -190,6 +190,26 @@ std::vector<E2ECase> makeCases() {
     relative.startedAs = StartedAs::relativePath;
     cases.push_back(relative);
 
+    // Only * and ? are wildcards, and they match a leading dot.
+    cases.push_back({"SendRawWildcardsAreOnlyStarAndQuestionMark", {"/RAW", "x[1].t?t", "*rc"},
+                     {ini, {"x[1].txt", "1"}, {".rc", "2"}}, {},
+                     banner + printing("x[1].t?t", 1) + banner + printing("*rc", 1), "", 0,
+                     {sender("0,0", "x[1].t?t", "27,80"), sender("0,0", "*rc", "27,80")},
+                     {".rc", "tactform.ini", "x[1].txt"}});
+
+    // A directory is no file that can be opened, whichever name brings it in.
+    E2ECase atDirectory{"ConfigurationFileIsADirectory", {"@conf.d", "/RAW", "doc.brl"},
+                        {ini, {"doc.brl", "raw"}}, {}, banner + printing("doc.brl", 1),
+                        "ERROR: Cannot open configuration file conf.d\n", 0,
+                        {sender("0,0", "doc.brl", "27,80")}, {"conf.d", "doc.brl", "tactform.ini"}};
+    atDirectory.directories = {"conf.d"};
+    cases.push_back(atDirectory);
+    E2ECase iniDirectory{"TactformIniIsADirectory", {"/RAW", "doc.brl"}, {{"doc.brl", "raw"}},
+                         {}, pauseWarning + banner + printing("doc.brl", 1), noIni, 0,
+                         {sender("0,0", "doc.brl", "")}, {"doc.brl", "tactform.ini"}};
+    iniDirectory.directories = {"tactform.ini"};
+    cases.push_back(iniDirectory);
+
     // 33 names: the last is reported and dropped, and that is a failure.
     Args tooMany = manyTimes("doc.brl", 33);
     tooMany.push_back("/RAW");

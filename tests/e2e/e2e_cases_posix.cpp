@@ -14,6 +14,11 @@ std::vector<E2ECase> platformCases() {
          {ini, {"say \"hi\".brl", "raw"}}, {},
          banner + printing("say \"hi\".brl", 1), "", 0,
          {sender("0,0", "say \"hi\".brl", "27,80")}, {"say \"hi\".brl", "tactform.ini"}},
+
+        // A backslash is part of the name, not an escape: ab.txt is no match.
+        {"SendRawBackslashIsNoEscape", {"/RAW", "a\\b.t?t"}, {ini, {"ab.txt", "1"}}, {}, banner,
+         "Tactform could not find file a\\b.t?t...\nPrinting is aborted!\n", 1, {},
+         {"ab.txt", "tactform.ini"}},
     };
     cases.insert(cases.end(), faultCases().begin(), faultCases().end());
     return cases;

@@ -39,7 +39,9 @@ std::vector<Args> recordedRuns(const fs::path& log) {
 
 Args directoryListing(const fs::path& dir) {
     Args names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().u8string());
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -62,9 +64,12 @@ Sandbox makeSandbox(const E2ECase& c) {
     for (const char* program : {TACTWRAP_EXE, RECORDING_TRANSLATOR, RECORDING_SENDER}) {
         fs::copy_file(program, box.bin / fs::path(program).filename());
     }
-    for (const auto& [name, content] : c.files) std::ofstream(box.work / name, std::ios::binary) << content;
+    // Names are UTF-8, whatever the system's code page.
+    for (const auto& [name, content] : c.files) {
+        std::ofstream(box.work / fs::u8path(name), std::ios::binary) << content;
+    }
     for (const auto& [name, make] : c.largeFiles) std::ofstream(box.work / name, std::ios::binary) << make();
-    for (const std::string& name : c.directories) fs::create_directory(box.work / name);
+    for (const std::string& name : c.directories) fs::create_directory(box.work / fs::u8path(name));
     auto breakSibling = [&](const char* program, Sibling state) {
         fs::path file = box.bin / fs::path(program).filename();
         if (state == Sibling::missing) fs::remove(file);
@@ -82,6 +87,9 @@ Sandbox makeSandbox(const E2ECase& c) {
     request.stdinText = c.stdinText;
     request.environment = c.environment;
     request.environment.emplace_back("TACTWRAP_TEST_LOG", (box.root / "children.log").string());
+    if (c.reads) {
+        request.environment.emplace_back("TACTWRAP_TEST_READS", (box.root / "reads.log").string());
+    }
     request.input = c.stdinStream;
     request.output = c.stdoutStream;
     request.error = c.stderrStream;
@@ -106,6 +114,25 @@ Sandbox makeSandbox(const E2ECase& c) {
     return box;
 }
 
+// "{short:NAME}" replaced by the short form of the working directory's file NAME.
+std::string withShortNames(std::string text, const fs::path& work) {
+    const std::string open = "{short:";
+    for (std::size_t at; (at = text.find(open)) != std::string::npos;) {
+        std::size_t close = text.find('}', at);
+        const std::string name = text.substr(at + open.size(), close - at - open.size());
+        const std::string full = (work / fs::u8path(name)).u8string();
+        text.replace(at, close + 1 - at, fs::u8path(childArgumentZero(full)).filename().u8string());
+    }
+    return text;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+}
+
 class EndToEnd : public testing::TestWithParam<E2ECase> {};
 
 TEST_P(EndToEnd, Run) {
@@ -120,11 +147,14 @@ TEST_P(EndToEnd, Run) {
     EXPECT_EQ(result.err, replaceAll(c.err, "{bin}", binPrefix));
     std::vector<Args> expectedRuns = c.runs;
     for (Args& run : expectedRuns) {
-        for (std::string& arg : run) arg = replaceAll(arg, "{bin}", binPrefix);
+        for (std::string& arg : run) arg = withShortNames(replaceAll(arg, "{bin}", binPrefix), box.work);
         if (!run.empty()) run[0] = childArgumentZero(run[0]);
     }
     EXPECT_EQ(recordedRuns(box.root / "children.log"), expectedRuns);
     EXPECT_EQ(directoryListing(box.work), c.remaining);
+    if (c.reads) {
+        EXPECT_EQ(lines(readWholeFile((box.root / "reads.log").string())), *c.reads);
+    }
     if (result.stdinConsumed >= 0) {
         EXPECT_EQ(result.stdinConsumed, c.stdinConsumed);
     }

@@ -100,13 +100,6 @@ void addConfigurationCases(std::vector<E2ECase>& cases) {
     const std::vector<Args> sentWithPause{sender("0,0", "doc.brl", "27,80")};
     const std::vector<Args> sentWithoutPause{sender("0,0", "doc.brl", "")};
 
-    // Opened, but reading fails: the read error is the fishy case.
-    E2ECase directory = makeCase("ConfigurationFileIsADirectory", {"@conf.d", "/RAW", "doc.brl"},
-                                 {ini, doc}, fishy + printed, "", 0, sentWithPause,
-                                 {"conf.d", "doc.brl", "tactform.ini"});
-    directory.directories = {"conf.d"};
-    cases.push_back(directory);
-
     cases.push_back(makeCase("EmptyConfigurationFile", rawDoc, {{"tactform.ini", ""}, doc},
                              pauseWarning + printed, "", 0, sentWithoutPause, bothFiles));
     cases.push_back(makeCase("ConfigurationOfNulBytesOnly", rawDoc,

@@ -39,7 +39,7 @@ struct ProcessResult {
 ProcessResult runProcess(const ProcessRequest& request);
 
 // Argument 0 as a child that tactwrap starts by path receives it: the path itself, or on
-// Windows its short (8.3) form, so that a blank in it cannot split it.
+// Windows its short (8.3) form, so that a blank in it cannot split it. Paths in UTF-8.
 std::string childArgumentZero(const std::string& path);
 
 // A whole file's bytes; empty when it cannot be read.

@@ -12,6 +12,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::wstring widened(const std::string& utf8) {
+    return fs::u8path(utf8).wstring();
+}
+
 // The console as text: line ends as the program meant them.
 std::string slurpText(const std::string& name) {
     std::string text;
@@ -82,18 +86,19 @@ ProcessResult runProcess(const ProcessRequest& request) {
                        ? output
                        : openInherited(base + "err", GENERIC_WRITE, CREATE_ALWAYS);
 
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input;
     startup.hStdOutput = output;
     startup.hStdError = error;
-    std::string commandLine = windowsCommandLine(request.program, request.args);
+    // Wide, as a user's shell starts it: the arguments may hold what no code page can.
+    std::wstring commandLine = widened(windowsCommandLine(request.program, request.args));
     std::string environment = environmentBlock(request);
     PROCESS_INFORMATION child{};
-    bool started = CreateProcessA(applicationName(request).c_str(), commandLine.data(), nullptr,
-                                  nullptr, TRUE, 0, environment.data(), request.workDir.c_str(),
-                                  &startup, &child);
+    bool started = CreateProcessW(widened(applicationName(request)).c_str(), commandLine.data(),
+                                  nullptr, nullptr, TRUE, 0, environment.data(),
+                                  widened(request.workDir).c_str(), &startup, &child);
     ProcessResult result;
     if (started) {
         CloseHandle(child.hThread);
@@ -111,10 +116,11 @@ ProcessResult runProcess(const ProcessRequest& request) {
 }
 
 std::string childArgumentZero(const std::string& path) {
-    DWORD size = GetShortPathNameA(path.c_str(), nullptr, 0);
-    std::string shortened(size, '\0');
-    DWORD length = size ? GetShortPathNameA(path.c_str(), shortened.data(), size) : 0;
+    const std::wstring wide = widened(path);
+    DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    std::wstring shortened(size, L'\0');
+    DWORD length = size ? GetShortPathNameW(wide.c_str(), shortened.data(), size) : 0;
     if (length == 0 || length >= size) return path;
     shortened.resize(length);
-    return shortened;
+    return fs::path(shortened).u8string();
 }

@@ -43,6 +43,24 @@ inline void recordRun(int argc, char** argv) {
 #endif
 }
 
+// The content of the file the child was given, appended as one line to the log named by
+// TACTWRAP_TEST_READS, so a test sees that the child opened the right file. Returns it.
+inline std::string recordContent(const char* fileName) {
+    std::string content;
+    if (std::FILE* in = std::fopen(fileName, "rb")) {
+        for (int c; (c = std::fgetc(in)) != EOF;) content.push_back(static_cast<char>(c));
+        std::fclose(in);
+    }
+    const char* logName = std::getenv("TACTWRAP_TEST_READS");
+    if (logName) {
+        if (std::FILE* log = std::fopen(logName, "ab")) {
+            std::fprintf(log, "%s\n", content.c_str());
+            std::fclose(log);
+        }
+    }
+    return content;
+}
+
 // Ends the program with the signal whose number the variable holds, when it is set.
 inline void killSelfWhenAsked(const char* variable) {
     const char* number = std::getenv(variable);

@@ -1,4 +1,5 @@
-// Stands in for the translator: records its arguments and writes its /FILE: output, except
+// Stands in for the translator: records its arguments and the content of its input, and
+// writes "translated " and that content as its /FILE: output, except
 // for the input named by RECORDER_TRANSLATOR_FAIL ("*" for every input). It is killed before
 // writing by the signal named by RECORDER_TRANSLATOR_SIGNAL, and ends with the status named by
 // RECORDER_TRANSLATOR_STATUS (0 when unset) after writing.
@@ -11,12 +12,13 @@ int main(int argc, char** argv) {
     recordRun(argc, argv);
     killSelfWhenAsked("RECORDER_TRANSLATOR_SIGNAL");
     std::string input = argc > 1 ? argv[1] : "";
+    std::string content = recordContent(input.c_str());
     std::string output;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "/FILE:", 6) == 0) output = argv[i] + 6;  // the last one wins
     }
     const char* fail = std::getenv("RECORDER_TRANSLATOR_FAIL");
     if (fail && (std::strcmp(fail, "*") == 0 || input == fail)) return 3;
-    std::ofstream(output, std::ios::binary) << "translated " << input << "\n";
+    std::ofstream(output, std::ios::binary) << "translated " << content;
     return statusFrom("RECORDER_TRANSLATOR_STATUS");
 }

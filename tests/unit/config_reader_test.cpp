@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -202,6 +203,16 @@ TEST(ConfigReader, MissingFileIsReportedAndChangesNothing) {
     EXPECT_EQ(console.stderrText, "ERROR: Cannot open configuration file no-such-dir/none.ini\n");
     EXPECT_EQ(console.stdoutText, "");
     EXPECT_EQ(settings.port, "COM1");
+}
+
+TEST(ConfigReader, DirectoryIsReportedAsAFileThatCannotBeOpened) {
+    const char* name = "config_reader_test.d";
+    std::filesystem::create_directories(name);
+    TCommandline settings;
+    RecordingConsole console;
+    EXPECT_EQ(readConfigFile(name, settings, console), SettingsStatus::unreadable);
+    EXPECT_EQ(console.stderrText, "ERROR: Cannot open configuration file config_reader_test.d\n");
+    EXPECT_EQ(console.stdoutText, "");
 }
 
 TEST(ConfigReader, ReadsAFileFromDiskInBinaryMode) {

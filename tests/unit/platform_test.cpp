@@ -31,6 +31,28 @@ TEST_F(Platform, FileExistsForFilesDirectoriesAndWildcardMatches) {
     for (const auto& [name, exists] : cases) EXPECT_EQ(platform::nameMatchesAnEntry(at(name)), exists) << name;
 }
 
+// Only * and ? are wildcards, and they match a leading dot, as on Windows.
+TEST_F(Platform, OnlyStarAndQuestionMarkAreWildcards) {
+    for (const char* name : {"x[1].txt", ".rc", "ab.txt"}) std::ofstream(dir / name) << "text";
+    const std::pair<const char*, bool> cases[] = {
+        {"x[1].t?t", true},  {"x[1]*", true},     {"*rc", true},      {"?rc", true},
+        {"[ab]b.t?t", false}, {"x[!2].t?t", false}, {"x1.t?t", false},
+#ifndef _WIN32
+        // A backslash is part of a POSIX name, not an escape.
+        {"a\\b.t?t", false},
+#endif
+    };
+    for (const auto& [name, exists] : cases) EXPECT_EQ(platform::nameMatchesAnEntry(at(name)), exists) << name;
+}
+
+TEST_F(Platform, DirectoryCannotBeOpenedForReading) {
+    EXPECT_EQ(platform::openForReading(at("sub")), nullptr);
+    std::FILE* file = platform::openForReading(at("letter.txt"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fgetc(file), 't');
+    std::fclose(file);
+}
+
 TEST_F(Platform, DeleteFileRemovesAFileOnly) {
     platform::deleteFile(at("letter.txt"));
     platform::deleteFile(at("sub"));
