@@ -18,6 +18,23 @@ void settlePauseCommand(TCommandline& settings, Console& console) {
     }
 }
 
+const char* stopReason(platform::StopRequest request) {
+    switch (request) {
+        case platform::StopRequest::terminate: return "terminated";
+        case platform::StopRequest::consoleClosed: return "console closed";
+        default: return "interrupted";
+    }
+}
+
+// A run asked to stop ends as the request asks, once its temporary file is gone.
+void endIfStopRequested(StdConsole& console, bool say) {
+    const platform::StopRequest request = platform::stopRequest();
+    if (request == platform::StopRequest::none) return;
+    if (say) console.err(std::string("Printing stopped: ") + stopReason(request) + "\n");
+    console.flush();
+    platform::endAsStopRequested();
+}
+
 }  // namespace
 
 int runTactwrap(const std::string& ownPath, const std::vector<std::string>& arguments,
@@ -41,9 +58,14 @@ int runTactwrap(const std::string& ownPath, const std::vector<std::string>& argu
     }
     settlePauseCommand(settings, console);
 
+    platform::catchStopRequests();
     bool allHandled = runJobs(RunContext{settings, siblings, passThrough, headerWithReset}, console);
+    endIfStopRequested(console, true);
 
     console.flush();
-    if (settings.debug) platform::readOneCharacter();
+    if (settings.debug) {
+        platform::readOneCharacter();
+        endIfStopRequested(console, false);  // everything was printed: nothing stopped
+    }
     return allHandled && !options.filesDropped ? exitSuccess : exitFailure;
 }

@@ -1,5 +1,9 @@
 #include "driver/job_loop.h"
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include "children/child_args.h"
 #include "children/copy_policy.h"
 #include "embosser_layout.h"
@@ -14,6 +18,8 @@ void listCommand(const char* title, const std::vector<std::string>& args, Consol
     console.out(listing + "\n");
 }
 
+bool stopRequested() { return platform::stopRequest() != platform::StopRequest::none; }
+
 int32_t runSibling(const std::vector<std::string>& args, StdConsole& console) {
     console.flush();
     return platform::runProgram(args);
@@ -24,7 +30,7 @@ bool sendCopies(const RunContext& run, const std::string& fileToSend, CopySource
                 StdConsole& console) {
     const TCommandline& settings = run.settings;
     bool allSent = true;
-    for (int32_t k = 0; k < settings.copies; ++k) {
+    for (int32_t k = 0; k < settings.copies && !stopRequested(); ++k) {
         console.out("* Copy " + std::to_string(k + 1) + " of " + std::to_string(settings.copies) +
                     "...\n");
         CopyPlan plan = planCopy(settings.copies, k, run.headerWithReset, embosserTrailerSize,
@@ -32,7 +38,8 @@ bool sendCopies(const RunContext& run, const std::string& fileToSend, CopySource
         std::vector<std::string> args =
             buildSenderArgs(run.siblings.sender, fileToSend, settings, plan);
         if (settings.debug) listCommand("RAREDE COMMAND:\n", args, console);
-        if (runSibling(args, console) < 0) {
+        // Ctrl+C reaches the port sender too: a copy cut short by it is no connection fault.
+        if (runSibling(args, console) < 0 && !stopRequested()) {
             console.out("-> An error occurred during printing! Please check the connection\n"
                         "   towards the printer. Also check the settings you have entered\n"
                         "   at the command line!\n");
@@ -59,7 +66,9 @@ bool translate(const RunContext& run, const std::string& name, StdConsole& conso
 
 bool translateAndSend(const RunContext& run, const std::string& name, StdConsole& console) {
     bool handled = translate(run, name, console);
-    if (handled) {
+    if (stopRequested()) {
+        handled = false;
+    } else if (handled) {
         console.out("Printing " + name + ":\n");
         handled = sendCopies(run, run.settings.tempFile, CopySource::translatedDocument, console);
     } else {
@@ -72,6 +81,7 @@ bool translateAndSend(const RunContext& run, const std::string& name, StdConsole
 
 bool translateOnly(const RunContext& run, const std::string& name, StdConsole& console) {
     if (translate(run, name, console)) return true;
+    if (stopRequested()) return false;
     console.err("Tactform could not properly process file " + name + "...\nProgram is aborted!\n");
     return false;
 }
@@ -86,13 +96,31 @@ bool sendRaw(const RunContext& run, const std::string& name, StdConsole& console
     return sendCopies(run, name, CopySource::rawFile, console);
 }
 
+// Polls rather than blocks, so that a stop request ends the wait as well.
+bool takeFolderLock(platform::FolderLock& lock, StdConsole& console) {
+    if (lock.tryTake() != platform::LockAttempt::heldByAnother) return true;
+    console.out("Waiting for another print from this folder to finish...\n");
+    console.flush();
+    while (lock.tryTake() == platform::LockAttempt::heldByAnother) {
+        if (stopRequested()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 }  // namespace
 
 bool runJobs(const RunContext& run, StdConsole& console) {
     const TCommandline& settings = run.settings;
     const std::string mode = lowercased(settings.mode);
+    // Only this mode uses the temporary file; it is ours until the last file is sent.
+    std::optional<platform::FolderLock> lock;
+    if (mode == "tactformandcom" && settings.fileCount > 0) {
+        lock.emplace(settings.lockFile);
+        if (!takeFolderLock(*lock, console)) return false;
+    }
     bool allHandled = true;
-    for (int32_t j = 0; j < settings.fileCount; ++j) {
+    for (int32_t j = 0; j < settings.fileCount && !stopRequested(); ++j) {
         const std::string& name = settings.files[j];
         if (mode == "tactformandcom") {
             allHandled &= translateAndSend(run, name, console);
