@@ -25,7 +25,7 @@ struct E2ECase {
     std::vector<std::pair<std::string, std::string>> environment;  // tells the recorders what to do
     std::string out;
     std::string err;
-    int exitStatus;
+    int exitStatus;  // -1 when ended by a signal
     std::vector<Args> runs;   // every child run, in order, with every argument
     Args remaining;           // the working directory afterwards, sorted
     std::string stdinText = "";
@@ -40,6 +40,7 @@ struct E2ECase {
     Stream stderrStream = Stream::captured;
     Sibling translatorFile = Sibling::present;
     Sibling senderFile = Sibling::present;
+    int endSignal = 0;  // POSIX: the signal that ended the run
 };
 
 const std::vector<E2ECase>& e2eCases();
