@@ -41,6 +41,7 @@ struct E2ECase {
     Sibling translatorFile = Sibling::present;
     Sibling senderFile = Sibling::present;
     int endSignal = 0;  // POSIX: the signal that ended the run
+    bool ownConsole = false;  // Windows: see ProcessRequest
 };
 
 const std::vector<E2ECase>& e2eCases();

@@ -30,6 +30,9 @@ struct ProcessRequest {
     std::vector<std::string> wrapper;  // a command that runs the program, e.g. valgrind
     // The captured streams are the files <workDir>/../<captureName>.in, .out and .err.
     std::string captureName = "console";
+    // Windows: a console of its own, shared with its children, so that a console control event
+    // from one of them reaches them all but not the tests.
+    bool ownConsole = false;
 };
 
 struct ProcessResult {

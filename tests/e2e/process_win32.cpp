@@ -101,7 +101,7 @@ StartedProcess::StartedProcess(const ProcessRequest& request) : state_(std::make
     std::string environment = environmentBlock(request);
     PROCESS_INFORMATION child{};
     if (CreateProcessA(applicationName(request).c_str(), commandLine.data(), nullptr, nullptr,
-                       TRUE, 0, environment.data(), request.workDir.c_str(), &startup, &child)) {
+                       TRUE, request.ownConsole ? CREATE_NEW_CONSOLE : 0U, environment.data(), request.workDir.c_str(), &startup, &child)) {
         CloseHandle(child.hThread);
         s.process = child.hProcess;
     }

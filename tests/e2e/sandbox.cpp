@@ -68,6 +68,7 @@ Sandbox makeSandbox(const E2ECase& c) {
     request.input = c.stdinStream;
     request.output = c.stdoutStream;
     request.error = c.stderrStream;
+    request.ownConsole = c.ownConsole;
     // A command to run the program under, such as valgrind, split at blanks.
     if (const char* wrapper = std::getenv("TACTWRAP_E2E_WRAPPER")) {
         std::istringstream words(wrapper);
