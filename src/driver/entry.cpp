@@ -26,15 +26,6 @@ const char* stopReason(platform::StopRequest request) {
     }
 }
 
-// A run asked to stop ends as the request asks, once its temporary file is gone.
-void endIfStopRequested(StdConsole& console, bool say) {
-    const platform::StopRequest request = platform::stopRequest();
-    if (request == platform::StopRequest::none) return;
-    if (say) console.err(std::string("Printing stopped: ") + stopReason(request) + "\n");
-    console.flush();
-    platform::endAsStopRequested();
-}
-
 }  // namespace
 
 int runTactwrap(const std::string& ownPath, const std::vector<std::string>& arguments,
@@ -60,12 +51,17 @@ int runTactwrap(const std::string& ownPath, const std::vector<std::string>& argu
 
     platform::catchStopRequests();
     bool allHandled = runJobs(RunContext{settings, siblings, passThrough, headerWithReset}, console);
-    endIfStopRequested(console, true);
+    // The job loop has deleted the temporary file: the run can now end as the request asks.
+    if (platform::stopRequest() != platform::StopRequest::none) {
+        console.err(std::string("Printing stopped: ") + stopReason(platform::stopRequest()) + "\n");
+        platform::endAsStopRequested();
+    }
 
     console.flush();
     if (settings.debug) {
         platform::readOneCharacter();
-        endIfStopRequested(console, false);  // everything was printed: nothing stopped
+        // Everything was printed: the request only cut the wait for Enter short.
+        if (platform::stopRequest() != platform::StopRequest::none) platform::endAsStopRequested();
     }
     return allHandled && !options.filesDropped ? exitSuccess : exitFailure;
 }
