@@ -1,6 +1,7 @@
 // One run of the real tactwrap beside the recording siblings, and all it must leave behind.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -42,6 +43,8 @@ struct E2ECase {
     Sibling senderFile = Sibling::present;
     int endSignal = 0;  // POSIX: the signal that ended the run
     bool ownConsole = false;  // Windows: see ProcessRequest
+    // When set: what the port senders read, all copies together, once tactwrap has ended.
+    std::optional<std::string> sent = std::nullopt;
 };
 
 const std::vector<E2ECase>& e2eCases();

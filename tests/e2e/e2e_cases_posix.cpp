@@ -28,6 +28,11 @@ void addStopCases(std::vector<E2ECase>& cases) {
                   firstCopyOfFour, std::string("Printing stopped: ") + d.reason + "\n", -1,
                   firstCopy, inputsOnly};
         c.endSignal = d.signal;
+        // Signalled alone, tactwrap lets the copy that takes its time go to its end.
+        if (d.variable == std::string("RECORDER_SENDER_SIGNAL_PARENT")) {
+            c.environment.emplace_back("RECORDER_SENDER_SLEEP_MS", "300");
+            c.sent = "translated a.txt\n";
+        }
         cases.push_back(c);
     }
 

@@ -22,6 +22,9 @@ TEST_P(EndToEnd, Run) {
     EXPECT_EQ(result.err, replaceAll(c.err, "{bin}", binPrefix));
     EXPECT_EQ(recordedRuns(box.root / "children.log"), expectedRuns(c.runs, binPrefix));
     EXPECT_EQ(directoryListing(box.work), c.remaining);
+    if (c.sent) {
+        EXPECT_EQ(readWholeFile((box.root / "sent.log").string()), *c.sent);
+    }
     if (result.stdinConsumed >= 0) {
         EXPECT_EQ(result.stdinConsumed, c.stdinConsumed);
     }
