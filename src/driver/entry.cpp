@@ -53,7 +53,8 @@ int runTactwrap(const std::string& ownPath, const std::vector<std::string>& argu
     bool allHandled = runJobs(RunContext{settings, siblings, passThrough, headerWithReset}, console);
     // The job loop has deleted the temporary file: the run can now end as the request asks.
     if (platform::stopRequest() != platform::StopRequest::none) {
-        console.err(std::string("Printing stopped: ") + stopReason(platform::stopRequest()) + "\n");
+        const char* reason = stopReason(platform::stopRequest());
+        console.err(std::string("Printing stopped: ") + reason + "\n");
         platform::endAsStopRequested();
     }
 

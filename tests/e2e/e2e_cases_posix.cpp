@@ -20,16 +20,19 @@ void addStopCases(std::vector<E2ECase>& cases) {
         int signal;
         const char* reason;
     };
-    for (const During& d : {During{"CtrlCDuringACopy", "RECORDER_SENDER_SIGNAL_GROUP", SIGINT, "interrupted"},
-                            During{"SigintToTactwrapDuringACopy", "RECORDER_SENDER_SIGNAL_PARENT", SIGINT, "interrupted"},
-                            During{"SigtermDuringACopy", "RECORDER_SENDER_SIGNAL_PARENT", SIGTERM, "terminated"},
-                            During{"SighupDuringACopy", "RECORDER_SENDER_SIGNAL_GROUP", SIGHUP, "console closed"}}) {
-        E2ECase c{d.name, {"a.txt", "/X:4"}, {ini, letter}, {{d.variable, std::to_string(d.signal)}},
+    const char* group = "RECORDER_SENDER_SIGNAL_GROUP";
+    const char* parent = "RECORDER_SENDER_SIGNAL_PARENT";
+    for (const During& d : {During{"CtrlCDuringACopy", group, SIGINT, "interrupted"},
+                            During{"SigintToTactwrapDuringACopy", parent, SIGINT, "interrupted"},
+                            During{"SigtermDuringACopy", parent, SIGTERM, "terminated"},
+                            During{"SighupDuringACopy", group, SIGHUP, "console closed"}}) {
+        E2ECase c{d.name, {"a.txt", "/X:4"}, {ini, letter},
+                  {{d.variable, std::to_string(d.signal)}},
                   firstCopyOfFour, std::string("Printing stopped: ") + d.reason + "\n", -1,
                   firstCopy, inputsOnly};
         c.endSignal = d.signal;
         // Signalled alone, tactwrap lets the copy that takes its time go to its end.
-        if (d.variable == std::string("RECORDER_SENDER_SIGNAL_PARENT")) {
+        if (d.variable == parent) {
             c.environment.emplace_back("RECORDER_SENDER_SLEEP_MS", "300");
             c.sent = "translated a.txt\n";
         }

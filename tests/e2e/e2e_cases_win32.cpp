@@ -22,6 +22,13 @@ std::vector<E2ECase> platformCases() {
          banner + printing("NUL", 1) + banner + printing("C:\\", 1), "", 0,
          {sender("0,0", "NUL", "27,80"), sender("0,0", "C:\\", "27,80")}, {"tactform.ini"}},
     };
+    // ...and any other status is success, 128 too, unlike on POSIX.
+    for (const char* status : {"1", "128"}) {
+        cases.push_back({std::string("SenderStatus") + status + "IsSuccess", {"/RAW", "doc.brl"},
+                         {ini, {"doc.brl", "raw"}}, {{"RECORDER_SENDER_STATUS", status}},
+                         banner + printing("doc.brl", 1), "", 0,
+                         {sender("0,0", "doc.brl", "27,80")}, {"doc.brl", "tactform.ini"}});
+    }
     // Ctrl+C while a copy is sent reaches the port sender too: no further copy, the temporary
     // file goes, and the status is that of a program ended by Ctrl+C. The event comes on a
     // thread of its own, so the copy is long enough for it to arrive while it runs.
@@ -30,15 +37,9 @@ std::vector<E2ECase> platformCases() {
                    {"RECORDER_SENDER_SLEEP_MS", "1000"}},
                   banner + "Printing a.txt:\n* Copy 1 of 4...\n", "Printing stopped: interrupted\n",
                   static_cast<int>(0xC000013A),
-                  {translator("a.txt"), sender("0,7", tempFile, "27,80")}, {"a.txt", "tactform.ini"}};
+                  {translator("a.txt"), sender("0,7", tempFile, "27,80")},
+                  {"a.txt", "tactform.ini"}};
     ctrlC.ownConsole = true;
     cases.push_back(ctrlC);
-    // ...and any other status is success, 128 too, unlike on POSIX.
-    for (const char* status : {"1", "128"}) {
-        cases.push_back({std::string("SenderStatus") + status + "IsSuccess", {"/RAW", "doc.brl"},
-                         {ini, {"doc.brl", "raw"}}, {{"RECORDER_SENDER_STATUS", status}},
-                         banner + printing("doc.brl", 1), "", 0,
-                         {sender("0,0", "doc.brl", "27,80")}, {"doc.brl", "tactform.ini"}});
-    }
     return cases;
 }

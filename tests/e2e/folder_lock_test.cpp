@@ -131,7 +131,8 @@ TEST_F(FolderLock, StopWhileWaitingEndsTheWait) {
     StartedProcess first(a.request);
     awaitFirstCopy(a);
     StartedProcess second(b.request);
-    ASSERT_TRUE(eventually([&] { return readWholeFile((box.root / "b.out").string()) == waiting; }));
+    const std::string output = (box.root / "b.out").string();
+    ASSERT_TRUE(eventually([&] { return readWholeFile(output) == waiting; }));
     second.sendSignal(SIGTERM);
     ProcessResult resultB = second.wait();
     ProcessResult resultA = first.wait();

@@ -116,7 +116,8 @@ StartedProcess::StartedProcess(const ProcessRequest& request) : state_(std::make
     posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETPGROUP));
     pid_t pid;
-    int spawnError = posix_spawn(&pid, file.c_str(), &actions, &attributes, argv.data(), envp.data());
+    int spawnError =
+        posix_spawn(&pid, file.c_str(), &actions, &attributes, argv.data(), envp.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     for (int end : pipeEnds) close(end);

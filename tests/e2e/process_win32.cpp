@@ -100,8 +100,9 @@ StartedProcess::StartedProcess(const ProcessRequest& request) : state_(std::make
     std::string commandLine = windowsCommandLine(request.program, request.args);
     std::string environment = environmentBlock(request);
     PROCESS_INFORMATION child{};
+    const DWORD flags = request.ownConsole ? CREATE_NEW_CONSOLE : 0U;
     if (CreateProcessA(applicationName(request).c_str(), commandLine.data(), nullptr, nullptr,
-                       TRUE, request.ownConsole ? CREATE_NEW_CONSOLE : 0U, environment.data(), request.workDir.c_str(), &startup, &child)) {
+                       TRUE, flags, environment.data(), request.workDir.c_str(), &startup, &child)) {
         CloseHandle(child.hThread);
         s.process = child.hProcess;
     }

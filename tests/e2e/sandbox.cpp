@@ -65,7 +65,9 @@ Sandbox makeSandbox(const E2ECase& c) {
     request.stdinText = c.stdinText;
     request.environment = c.environment;
     request.environment.emplace_back("TACTWRAP_TEST_LOG", (box.root / "children.log").string());
-    if (c.sent) request.environment.emplace_back("RECORDER_SENT_LOG", (box.root / "sent.log").string());
+    if (c.sent) {
+        request.environment.emplace_back("RECORDER_SENT_LOG", (box.root / "sent.log").string());
+    }
     request.input = c.stdinStream;
     request.output = c.stdoutStream;
     request.error = c.stderrStream;
