@@ -23,6 +23,10 @@ export TACTWRAP_E2E_WRAPPER
 # Valgrind runs posix_spawn as fork and exec, so a sibling that cannot be started shows up as
 # exit status 127 rather than as a failure to start; those cases are left to the other runs.
 unfaithful=Table/EndToEnd.Run/SenderMissing:Table/EndToEnd.Run/SenderNotExecutable
+# A run stopped by a signal ends by that signal after cleaning up, from inside main: what it
+# still holds there is no leak. Those cases run apart, where only lost memory counts.
+stopped='Table/EndToEnd.Run/*DuringACopy:Table/EndToEnd.Run/CtrlCDuringTranslation*'
+stopped+=':Table/EndToEnd.Run/StopKeeps*:FolderLock.StopWhileWaiting*'
 
 log=build/linux/valgrind.log
 : >"$log"
@@ -31,9 +35,12 @@ shards=$(nproc)
 pids=()
 for ((shard = 0; shard < shards; ++shard)); do
   GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard build/linux/tests/e2e/e2e_tests \
-    --gtest_brief=1 --gtest_filter="-$unfaithful" 9>>"$log" &
+    --gtest_brief=1 --gtest_filter="-$unfaithful:$stopped" 9>>"$log" &
   pids+=($!)
 done
+TACTWRAP_E2E_WRAPPER="${TACTWRAP_E2E_WRAPPER//=all/=definite,indirect,possible}" \
+  build/linux/tests/e2e/e2e_tests --gtest_brief=1 --gtest_filter="$stopped" 9>>"$log" &
+pids+=($!)
 status=0
 for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
 if [[ -s $log ]]; then

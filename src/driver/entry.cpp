@@ -18,6 +18,14 @@ void settlePauseCommand(TCommandline& settings, Console& console) {
     }
 }
 
+const char* stopReason(platform::StopRequest request) {
+    switch (request) {
+        case platform::StopRequest::terminate: return "terminated";
+        case platform::StopRequest::consoleClosed: return "console closed";
+        default: return "interrupted";
+    }
+}
+
 }  // namespace
 
 int runTactwrap(const std::string& ownPath, const std::vector<std::string>& arguments,
@@ -41,9 +49,20 @@ int runTactwrap(const std::string& ownPath, const std::vector<std::string>& argu
     }
     settlePauseCommand(settings, console);
 
+    platform::catchStopRequests();
     bool allHandled = runJobs(RunContext{settings, siblings, passThrough, headerWithReset}, console);
+    // The job loop has deleted the temporary file: the run can now end as the request asks.
+    if (platform::stopRequest() != platform::StopRequest::none) {
+        const char* reason = stopReason(platform::stopRequest());
+        console.err(std::string("Printing stopped: ") + reason + "\n");
+        platform::endAsStopRequested();
+    }
 
     console.flush();
-    if (settings.debug) platform::readOneCharacter();
+    if (settings.debug) {
+        platform::readOneCharacter();
+        // Everything was printed: the request only cut the wait for Enter short.
+        if (platform::stopRequest() != platform::StopRequest::none) platform::endAsStopRequested();
+    }
     return allHandled && !options.filesDropped ? exitSuccess : exitFailure;
 }

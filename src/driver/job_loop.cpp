@@ -1,6 +1,8 @@
 #include "driver/job_loop.h"
 
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "children/child_args.h"
@@ -49,6 +51,8 @@ std::vector<std::vector<std::string>> firstCopy(const RunContext& run,
     return {senderArgs(run, fileToSend, source, 0)};
 }
 
+bool stopRequested() { return platform::stopRequest() != platform::StopRequest::none; }
+
 int32_t runSibling(const std::vector<std::string>& args, StdConsole& console) {
     console.flush();
     return platform::runProgram(args);
@@ -59,12 +63,13 @@ bool sendCopies(const RunContext& run, const std::string& fileToSend, CopySource
                 StdConsole& console) {
     const TCommandline& settings = run.settings;
     bool allSent = true;
-    for (int32_t k = 0; k < settings.copies; ++k) {
+    for (int32_t k = 0; k < settings.copies && !stopRequested(); ++k) {
         console.out("* Copy " + std::to_string(k + 1) + " of " + std::to_string(settings.copies) +
                     "...\n");
         std::vector<std::string> args = senderArgs(run, fileToSend, source, k);
         if (settings.debug) listCommand("RAREDE COMMAND:\n", args, console);
-        if (runSibling(args, console) < 0) {
+        // Ctrl+C reaches the port sender too: a copy cut short by it is no connection fault.
+        if (runSibling(args, console) < 0 && !stopRequested()) {
             console.out("-> An error occurred during printing! Please check the connection\n"
                         "   towards the printer. Also check the settings you have entered\n"
                         "   at the command line!\n");
@@ -94,7 +99,9 @@ bool translateAndSend(const RunContext& run, const std::string& name, StdConsole
     }
     if (refused(name, commandLines, console)) return false;
     bool handled = translate(run, childName, console);
-    if (handled) {
+    if (stopRequested()) {
+        handled = false;
+    } else if (handled) {
         console.out("Printing " + name + ":\n");
         handled = sendCopies(run, run.settings.tempFile, CopySource::translatedDocument, console);
     } else {
@@ -109,6 +116,7 @@ bool translateOnly(const RunContext& run, const std::string& name, StdConsole& c
     const std::string childName = forChildren(name);
     if (refused(name, {translatorArgs(run, childName)}, console)) return false;
     if (translate(run, childName, console)) return true;
+    if (stopRequested()) return false;
     console.err("Tactform could not properly process file " + name + "...\nProgram is aborted!\n");
     return false;
 }
@@ -125,6 +133,18 @@ bool sendRaw(const RunContext& run, const std::string& name, StdConsole& console
     return sendCopies(run, childName, CopySource::rawFile, console);
 }
 
+// Polls rather than blocks, so that a stop request ends the wait as well.
+bool takeFolderLock(platform::FolderLock& lock, StdConsole& console) {
+    if (lock.tryTake() != platform::LockAttempt::heldByAnother) return true;
+    console.out("Waiting for another print from this folder to finish...\n");
+    console.flush();
+    while (lock.tryTake() == platform::LockAttempt::heldByAnother) {
+        if (stopRequested()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
 }  // namespace
 
 bool runJobs(const RunContext& given, StdConsole& console) {
@@ -132,8 +152,14 @@ bool runJobs(const RunContext& given, StdConsole& console) {
     const RunContext run{given.settings, given.siblings, passThrough, given.headerWithReset};
     const TCommandline& settings = run.settings;
     const std::string mode = lowercased(settings.mode);
+    // Only this mode uses the temporary file; it is ours until the last file is sent.
+    std::optional<platform::FolderLock> lock;
+    if (mode == "tactformandcom" && settings.fileCount > 0) {
+        lock.emplace(settings.lockFile);
+        if (!takeFolderLock(*lock, console)) return false;
+    }
     bool allHandled = true;
-    for (int32_t j = 0; j < settings.fileCount; ++j) {
+    for (int32_t j = 0; j < settings.fileCount && !stopRequested(); ++j) {
         const std::string& name = settings.files[j];
         if (mode == "tactformandcom") {
             allHandled &= translateAndSend(run, name, console);

@@ -17,5 +17,6 @@ struct RunContext {
 };
 
 // Processes every input file in the mode the settings name. Returns true when every file
-// was handled as asked; failures are reported and the loop goes on with the next file.
+// was handled as asked; failures are reported and the loop goes on with the next file. After
+// a stop request no further file or copy is started, and false is returned.
 bool runJobs(const RunContext& run, StdConsole& console);

@@ -64,7 +64,50 @@ std::FILE* openForReading(const std::string& name);
 // Removes one file by its exact name; failures are ignored.
 void deleteFile(const std::string& name);
 
-// Waits for one character on standard input and discards it; returns at end of input.
+// Waits for one character on standard input and discards it; returns at end of input, or
+// when a stop is requested.
 void readOneCharacter();
+
+// How the user asked the run to stop: Ctrl+C, Ctrl+Break or SIGINT; SIGTERM; a closed console
+// or SIGHUP.
+enum class StopRequest { none, interrupt, terminate, consoleClosed };
+
+// From here on a stop request no longer ends the program at once: it is noted for
+// stopRequest(), and a child that is running is still waited for. A signal that was ignored
+// when the program started (a background job, nohup) stays ignored.
+void catchStopRequests();
+
+// The request noted since catchStopRequests(); none when there was none.
+StopRequest stopRequest();
+
+// Ends the program as the noted request would have ended it had it not been caught: on POSIX
+// by the same signal, on Windows with the status of a program ended by Ctrl+C.
+[[noreturn]] void endAsStopRequested();
+
+enum class LockAttempt {
+    taken,
+    heldByAnother,
+    cannotBeMade,  // e.g. a folder we may not write to
+};
+
+// One print at a time among the runs of this program that share a folder, and so its
+// temporary file. The lock is a file of its own: the children open the temporary file by
+// name, so a lock on that file would shut them out. The system lets go of the lock when its
+// holder ends in any way, so no dead run ever blocks a later one.
+class FolderLock {
+public:
+    explicit FolderLock(std::string fileName);
+    // Lets go of the lock and removes its file, when taken.
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Takes the lock unless another run holds it; never waits.
+    LockAttempt tryTake();
+
+private:
+    std::string fileName_;
+    std::intptr_t held_ = -1;  // the open lock file: a descriptor or a handle; -1 when not taken
+};
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #include <glob.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -120,10 +122,85 @@ std::FILE* openForReading(const std::string& name) {
 // unlink, not remove: an empty directory of that name must survive.
 void deleteFile(const std::string& name) { unlink(name.c_str()); }
 
+namespace {
+
+volatile sig_atomic_t caughtSignal = 0;
+
+extern "C" void noteSignal(int number) { caughtSignal = number; }
+
+}  // namespace
+
 // One read of one byte: what follows on standard input is left for whoever reads it next.
 void readOneCharacter() {
     char c;
-    while (read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR) {
+    while (read(STDIN_FILENO, &c, 1) < 0 && errno == EINTR && caughtSignal == 0) {
+    }
+}
+
+void catchStopRequests() {
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction previous;
+        if (sigaction(number, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action{};
+        action.sa_handler = noteSignal;
+        sigemptyset(&action.sa_mask);
+        // No SA_RESTART: a wait for input ends. A child is still waited for, as runProgram
+        // waits again after EINTR. A child's exec resets the handler to the default.
+        action.sa_flags = 0;
+        sigaction(number, &action, nullptr);
+    }
+}
+
+StopRequest stopRequest() {
+    switch (caughtSignal) {
+        case 0: return StopRequest::none;
+        case SIGTERM: return StopRequest::terminate;
+        case SIGHUP: return StopRequest::consoleClosed;
+        default: return StopRequest::interrupt;
+    }
+}
+
+// The shell or spooler that started us learns from the status that we were interrupted.
+void endAsStopRequested() {
+    const int number = caughtSignal;
+    signal(number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(number);
+    _exit(128 + number);  // not reached: the default action of each of them ends the process
+}
+
+FolderLock::FolderLock(std::string fileName) : fileName_(std::move(fileName)) {}
+
+// Removed while still held: a run waiting on this file finds it gone and makes a new one.
+FolderLock::~FolderLock() {
+    if (held_ < 0) return;
+    unlink(fileName_.c_str());
+    close(static_cast<int>(held_));
+}
+
+// flock is let go by the system when the last descriptor closes, a killed process's too; the
+// descriptor is not handed to children, which would otherwise keep a dead run's lock alive.
+LockAttempt FolderLock::tryTake() {
+    for (;;) {
+        int fd = open(fileName_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) return LockAttempt::cannotBeMade;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool busy = errno == EWOULDBLOCK;
+            close(fd);
+            return busy ? LockAttempt::heldByAnother : LockAttempt::cannotBeMade;
+        }
+        // The run before us may have removed the file between our open and our lock: the lock
+        // counts only on the file that still bears the name.
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && stat(fileName_.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            held_ = fd;
+            return LockAttempt::taken;
+        }
+        close(fd);
     }
 }
 

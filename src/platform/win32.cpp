@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/platform.h"
 #include "platform/windows_command_line.h"
@@ -187,7 +188,66 @@ std::FILE* openForReading(const std::string& name) {
 
 void deleteFile(const std::string& name) { DeleteFileW(widened(name).c_str()); }
 
-// Through the C runtime, so an interactive console waits for Enter.
+// Through the C runtime, so an interactive console waits for Enter. Ctrl+C ends the read.
 void readOneCharacter() { std::getchar(); }
+
+namespace {
+
+constexpr DWORD noEvent = 0xFFFFFFFF;
+volatile LONG caughtEvent = static_cast<LONG>(noEvent);
+
+// Runs on a thread of its own, which the system starts for each event.
+BOOL WINAPI noteControlEvent(DWORD event) {
+    InterlockedExchange(&caughtEvent, static_cast<LONG>(event));
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return TRUE;
+    // A closed console ends the process as soon as this returns (or some seconds later in any
+    // case): it waits instead, and the main thread ends the process once it has cleaned up.
+    Sleep(INFINITE);
+    return TRUE;
+}
+
+}  // namespace
+
+// A process started with Ctrl+C turned off never sees it; the handler does not change that.
+void catchStopRequests() { SetConsoleCtrlHandler(noteControlEvent, TRUE); }
+
+StopRequest stopRequest() {
+    switch (static_cast<DWORD>(InterlockedCompareExchange(&caughtEvent, 0, 0))) {
+        case noEvent: return StopRequest::none;
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT: return StopRequest::interrupt;
+        default: return StopRequest::consoleClosed;  // closed, logged off, shut down
+    }
+}
+
+void endAsStopRequested() {
+    constexpr UINT endedByControlC = 0xC000013A;
+    ExitProcess(endedByControlC);
+}
+
+FolderLock::FolderLock(std::string fileName) : fileName_(std::move(fileName)) {}
+
+FolderLock::~FolderLock() {
+    if (held_ != -1) CloseHandle(reinterpret_cast<HANDLE>(held_));
+}
+
+// No sharing at all: the file server enforces it for every machine on a network share. The
+// system deletes the file when the handle closes, also when the process is killed, so nothing
+// is left behind, and the handle is not inherited by the children.
+LockAttempt FolderLock::tryTake() {
+    HANDLE handle = CreateFileA(fileName_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
+                                nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        held_ = reinterpret_cast<std::intptr_t>(handle);
+        return LockAttempt::taken;
+    }
+    const DWORD error = GetLastError();
+    // A lock file that is still there but refuses access is being deleted by its last holder.
+    const bool busy = error == ERROR_SHARING_VIOLATION ||
+                      (error == ERROR_ACCESS_DENIED &&
+                       GetFileAttributesA(fileName_.c_str()) != INVALID_FILE_ATTRIBUTES);
+    return busy ? LockAttempt::heldByAnother : LockAttempt::cannotBeMade;
+}
 
 }  // namespace platform

@@ -28,7 +28,7 @@ struct E2ECase {
     std::vector<std::pair<std::string, std::string>> environment;  // tells the recorders what to do
     std::string out;
     std::string err;
-    int exitStatus;
+    int exitStatus;  // -1 when ended by a signal
     std::vector<Args> runs;   // every child run, in order, with every argument
     Args remaining;           // the working directory afterwards, sorted
     std::string stdinText = "";
@@ -44,6 +44,10 @@ struct E2ECase {
     Sibling translatorFile = Sibling::present;
     Sibling senderFile = Sibling::present;
     std::optional<Args> reads = std::nullopt;  // the content of each file a child opened, in order
+    int endSignal = 0;  // POSIX: the signal that ended the run
+    bool ownConsole = false;  // Windows: see ProcessRequest
+    // When set: what the port senders read, all copies together, once tactwrap has ended.
+    std::optional<std::string> sent = std::nullopt;
 };
 
 const std::vector<E2ECase>& e2eCases();

@@ -1,4 +1,6 @@
 // The cases only a Windows build shows.
+#include <windows.h>
+
 #include <algorithm>
 
 #include "e2e_case.h"
@@ -121,5 +123,17 @@ std::vector<E2ECase> platformCases() {
                          banner + printing("doc.brl", 1), "", 0,
                          {sender("0,0", "doc.brl", "27,80")}, {"doc.brl", "tactform.ini"}});
     }
+    // Ctrl+C while a copy is sent reaches the port sender too: no further copy, the temporary
+    // file goes, and the status is that of a program ended by Ctrl+C. The event comes on a
+    // thread of its own, so the copy is long enough for it to arrive while it runs.
+    E2ECase ctrlC{"CtrlCDuringACopy", {"a.txt", "/X:4"}, {ini, {"a.txt", "1"}},
+                  {{"RECORDER_SENDER_CTRL_EVENT", std::to_string(CTRL_C_EVENT)},
+                   {"RECORDER_SENDER_SLEEP_MS", "1000"}},
+                  banner + "Printing a.txt:\n* Copy 1 of 4...\n", "Printing stopped: interrupted\n",
+                  static_cast<int>(0xC000013A),
+                  {translator("a.txt"), sender("0,7", tempFile, "27,80")},
+                  {"a.txt", "tactform.ini"}};
+    ctrlC.ownConsole = true;
+    cases.push_back(ctrlC);
     return cases;
 }

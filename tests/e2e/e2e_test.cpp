@@ -1,137 +1,11 @@
 // Runs the real tactwrap for every case of the table and checks everything it did.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "e2e_case.h"
 #include "process.h"
-
-namespace fs = std::filesystem;
+#include "sandbox.h"
 
 namespace {
-
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
-// The recorders' log: one line per run, arguments separated by the unit separator.
-std::vector<Args> recordedRuns(const fs::path& log) {
-    std::vector<Args> runs;
-    std::istringstream lines(readWholeFile(log.string()));
-    for (std::string line; std::getline(lines, line);) {
-        Args run;
-        std::size_t start = 0;
-        for (std::size_t end; (end = line.find('\x1f', start)) != std::string::npos; start = end + 1) {
-            run.push_back(line.substr(start, end - start));
-        }
-        run.push_back(line.substr(start));
-        runs.push_back(run);
-    }
-    return runs;
-}
-
-Args directoryListing(const fs::path& dir) {
-    Args names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().u8string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-struct Sandbox {
-    fs::path root;  // holds the programs, work/, the children's log and the captured console
-    fs::path bin;   // tactwrap and the recording siblings
-    fs::path work;  // the current directory of the run
-    ProcessRequest request;
-};
-
-Sandbox makeSandbox(const E2ECase& c) {
-    Sandbox box;
-    box.root = fs::absolute(fs::path(E2E_SCRATCH_DIR) / c.name);
-    box.bin = box.root / c.binDir;
-    box.work = box.root / "work";
-    fs::remove_all(box.root);
-    fs::create_directories(box.bin);
-    fs::create_directories(box.work);
-    for (const char* program : {TACTWRAP_EXE, RECORDING_TRANSLATOR, RECORDING_SENDER}) {
-        fs::copy_file(program, box.bin / fs::path(program).filename());
-    }
-    // Names are UTF-8, whatever the system's code page.
-    for (const auto& [name, content] : c.files) {
-        std::ofstream(box.work / fs::u8path(name), std::ios::binary) << content;
-    }
-    for (const auto& [name, make] : c.largeFiles) std::ofstream(box.work / name, std::ios::binary) << make();
-    for (const std::string& name : c.directories) fs::create_directory(box.work / fs::u8path(name));
-    auto breakSibling = [&](const char* program, Sibling state) {
-        fs::path file = box.bin / fs::path(program).filename();
-        if (state == Sibling::missing) fs::remove(file);
-        if (state == Sibling::notExecutable) {
-            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
-        }
-    };
-    breakSibling(RECORDING_TRANSLATOR, c.translatorFile);
-    breakSibling(RECORDING_SENDER, c.senderFile);
-
-    const std::string programName = fs::path(TACTWRAP_EXE).filename().string();
-    ProcessRequest& request = box.request;
-    request.args = c.args;
-    request.workDir = box.work.string();
-    request.stdinText = c.stdinText;
-    request.environment = c.environment;
-    request.environment.emplace_back("TACTWRAP_TEST_LOG", (box.root / "children.log").string());
-    if (c.reads) {
-        request.environment.emplace_back("TACTWRAP_TEST_READS", (box.root / "reads.log").string());
-    }
-    request.input = c.stdinStream;
-    request.output = c.stdoutStream;
-    request.error = c.stderrStream;
-    // A command to run the program under, such as valgrind, split at blanks.
-    // One word a line, so that a path with a blank in it stays one word.
-    if (const char* wrapper = std::getenv("TACTWRAP_E2E_WRAPPER")) {
-        std::istringstream words(wrapper);
-        for (std::string word; std::getline(words, word);) {
-            if (!word.empty()) request.wrapper.push_back(word);
-        }
-    }
-    switch (c.startedAs) {
-        case StartedAs::absolutePath: request.program = (box.bin / programName).string(); break;
-        case StartedAs::relativePath:
-            request.program = (fs::path("..") / c.binDir / programName).string();
-            break;
-        case StartedAs::throughSearchPath:
-            request.program = programName;
-            request.searchPath = box.bin.string();
-            break;
-    }
-    return box;
-}
-
-// "{short:NAME}" replaced by the short form of the working directory's file NAME.
-std::string withShortNames(std::string text, const fs::path& work) {
-    const std::string open = "{short:";
-    for (std::size_t at; (at = text.find(open)) != std::string::npos;) {
-        std::size_t close = text.find('}', at);
-        const std::string name = text.substr(at + open.size(), close - at - open.size());
-        const std::string full = (work / fs::u8path(name)).u8string();
-        text.replace(at, close + 1 - at, fs::u8path(childArgumentZero(full)).filename().u8string());
-    }
-    return text;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> all;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) all.push_back(line);
-    return all;
-}
 
 class EndToEnd : public testing::TestWithParam<E2ECase> {};
 
@@ -143,17 +17,16 @@ TEST_P(EndToEnd, Run) {
 
     const std::string binPrefix = (box.bin / "").string();
     EXPECT_EQ(result.exitStatus, c.exitStatus);
+    EXPECT_EQ(result.endSignal, c.endSignal);
     EXPECT_EQ(result.out, replaceAll(c.out, "{bin}", binPrefix));
     EXPECT_EQ(result.err, replaceAll(c.err, "{bin}", binPrefix));
-    std::vector<Args> expectedRuns = c.runs;
-    for (Args& run : expectedRuns) {
-        for (std::string& arg : run) arg = withShortNames(replaceAll(arg, "{bin}", binPrefix), box.work);
-        if (!run.empty()) run[0] = childArgumentZero(run[0]);
-    }
-    EXPECT_EQ(recordedRuns(box.root / "children.log"), expectedRuns);
+    EXPECT_EQ(recordedRuns(box.root / "children.log"), expectedRuns(c.runs, binPrefix, box.work));
     EXPECT_EQ(directoryListing(box.work), c.remaining);
     if (c.reads) {
         EXPECT_EQ(lines(readWholeFile((box.root / "reads.log").string())), *c.reads);
+    }
+    if (c.sent) {
+        EXPECT_EQ(readWholeFile((box.root / "sent.log").string()), *c.sent);
     }
     if (result.stdinConsumed >= 0) {
         EXPECT_EQ(result.stdinConsumed, c.stdinConsumed);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -27,16 +28,49 @@ struct ProcessRequest {
     Stream output = Stream::captured;
     Stream error = Stream::captured;
     std::vector<std::string> wrapper;  // a command that runs the program, e.g. valgrind
+    // The captured streams are the files <workDir>/../<captureName>.in, .out and .err.
+    std::string captureName = "console";
+    // Windows: a console of its own, shared with its children, so that a console control event
+    // from one of them reaches them all but not the tests.
+    bool ownConsole = false;
 };
 
 struct ProcessResult {
     int exitStatus = -1;  // -1 when it did not end normally
+    int endSignal = 0;    // POSIX: the signal that ended it
     std::string out;
     std::string err;
     long stdinConsumed = -1;  // bytes of standard input read, where the platform can tell
 };
 
-ProcessResult runProcess(const ProcessRequest& request);
+// A program started without waiting for it, so that a test can run two at once or stop one.
+// On POSIX it leads a process group of its own, as a job in a terminal does, so that a signal
+// to "the whole console" reaches it and its children but not the tests; whatever of that
+// group is still running at the end is killed.
+class StartedProcess {
+public:
+    explicit StartedProcess(const ProcessRequest& request);
+    ~StartedProcess();
+    StartedProcess(const StartedProcess&) = delete;
+    StartedProcess& operator=(const StartedProcess&) = delete;
+
+    // Ends the program itself at once, as SIGKILL or a crash does; its children go on.
+    void kill();
+#ifndef _WIN32
+    // Sends a signal to the program alone.
+    void sendSignal(int number);
+#endif
+    // Waits for the program to end and collects what it wrote.
+    ProcessResult wait();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+inline ProcessResult runProcess(const ProcessRequest& request) {
+    return StartedProcess(request).wait();
+}
 
 // Argument 0 as a child that tactwrap starts by path receives it: the path itself, or on
 // Windows its short (8.3) form, so that a blank in it cannot split it. Paths in UTF-8.

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,12 +43,22 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-ProcessResult runProcess(const ProcessRequest& request) {
-    const std::string base = request.workDir + "/../console.";
+struct StartedProcess::State {
+    ProcessRequest request;
+    std::string base;  // the captured streams' names, without the ending
+    int input = -1;
+    pid_t pid = -1;    // -1 when it could not be started
+    bool waited = false;
+};
+
+StartedProcess::StartedProcess(const ProcessRequest& request) : state_(std::make_unique<State>()) {
+    state_->request = request;
+    const std::string base = request.workDir + "/../" + request.captureName + ".";
+    state_->base = base;
     std::ofstream(base + "in", std::ios::binary) << request.stdinText;
     int input = open((base + "in").c_str(), O_RDONLY | O_CLOEXEC);
     if (input < 0) throw std::runtime_error("cannot open " + base + "in");
-
+    state_->input = input;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     std::vector<int> pipeEnds;  // writing ends of broken pipes, closed once the child has them
@@ -100,24 +111,50 @@ ProcessResult runProcess(const ProcessRequest& request) {
     std::vector<char*> argv = pointers(argvTexts);
     std::vector<char*> envp = pointers(envTexts);
 
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETPGROUP));
     pid_t pid;
-    int spawnError = posix_spawn(&pid, file.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int spawnError =
+        posix_spawn(&pid, file.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     for (int end : pipeEnds) close(end);
+    if (spawnError == 0) state_->pid = pid;
+}
+
+StartedProcess::~StartedProcess() {
+    // What is left of the group: children of a killed run, or a run a failed test gave up on.
+    if (state_->pid > 0) {
+        ::kill(-state_->pid, SIGKILL);
+        if (!state_->waited) wait();
+    }
+    close(state_->input);
+}
+
+void StartedProcess::kill() { ::kill(state_->pid, SIGKILL); }
+
+void StartedProcess::sendSignal(int number) { ::kill(state_->pid, number); }
+
+ProcessResult StartedProcess::wait() {
+    const ProcessRequest& request = state_->request;
     ProcessResult result;
-    if (spawnError == 0) {
+    if (state_->pid > 0 && !state_->waited) {
+        state_->waited = true;
         int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        while (waitpid(state_->pid, &status, 0) < 0 && errno == EINTR) {
         }
         if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) result.endSignal = WTERMSIG(status);
         if (request.input == Stream::captured) {
-            result.stdinConsumed = static_cast<long>(lseek(input, 0, SEEK_CUR));
+            result.stdinConsumed = static_cast<long>(lseek(state_->input, 0, SEEK_CUR));
         }
     }
-    close(input);
-    result.out = readWholeFile(base + "out");
-    if (!request.mergeErrorIntoOutput) result.err = readWholeFile(base + "err");
+    result.out = readWholeFile(state_->base + "out");
+    if (!request.mergeErrorIntoOutput) result.err = readWholeFile(state_->base + "err");
     return result;
 }
+
 
 std::string childArgumentZero(const std::string& path) { return path; }

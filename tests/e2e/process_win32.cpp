@@ -76,42 +76,69 @@ HANDLE openInherited(const std::string& name, DWORD access, DWORD disposition) {
 
 }  // namespace
 
-ProcessResult runProcess(const ProcessRequest& request) {
-    const std::string base = (fs::path(request.workDir) / ".." / "console.").string();
-    std::ofstream(base + "in", std::ios::binary) << request.stdinText;
-    HANDLE input = openInherited(base + "in", GENERIC_READ, OPEN_EXISTING);
-    HANDLE output = openInherited(base + "out", GENERIC_WRITE, CREATE_ALWAYS);
+struct StartedProcess::State {
+    ProcessRequest request;
+    std::string base;  // the captured streams' names, without the ending
+    HANDLE input = nullptr, output = nullptr, error = nullptr;
+    HANDLE process = nullptr;  // null when it could not be started
+};
+
+StartedProcess::StartedProcess(const ProcessRequest& request) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.request = request;
+    s.base = (fs::path(request.workDir) / ".." / (request.captureName + ".")).string();
+    std::ofstream(s.base + "in", std::ios::binary) << request.stdinText;
+    s.input = openInherited(s.base + "in", GENERIC_READ, OPEN_EXISTING);
+    s.output = openInherited(s.base + "out", GENERIC_WRITE, CREATE_ALWAYS);
     // One handle for both streams shares one file position, as `> log 2>&1` does.
-    HANDLE error = request.mergeErrorIntoOutput
-                       ? output
-                       : openInherited(base + "err", GENERIC_WRITE, CREATE_ALWAYS);
+    s.error = request.mergeErrorIntoOutput
+                  ? s.output
+                  : openInherited(s.base + "err", GENERIC_WRITE, CREATE_ALWAYS);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = error;
+    startup.hStdInput = s.input;
+    startup.hStdOutput = s.output;
+    startup.hStdError = s.error;
     // Wide, as a user's shell starts it: the arguments may hold what no code page can.
     std::wstring commandLine = widened(windowsCommandLine(request.program, request.args));
     std::string environment = environmentBlock(request);
     PROCESS_INFORMATION child{};
-    bool started = CreateProcessW(widened(applicationName(request)).c_str(), commandLine.data(),
-                                  nullptr, nullptr, TRUE, 0, environment.data(),
-                                  widened(request.workDir).c_str(), &startup, &child);
-    ProcessResult result;
-    if (started) {
+    const DWORD flags = request.ownConsole ? CREATE_NEW_CONSOLE : 0U;
+    if (CreateProcessW(widened(applicationName(request)).c_str(), commandLine.data(), nullptr,
+                       nullptr, TRUE, flags, environment.data(),
+                       widened(request.workDir).c_str(), &startup, &child)) {
         CloseHandle(child.hThread);
-        WaitForSingleObject(child.hProcess, INFINITE);
-        DWORD status;
-        if (GetExitCodeProcess(child.hProcess, &status)) result.exitStatus = static_cast<int>(status);
-        CloseHandle(child.hProcess);
+        s.process = child.hProcess;
     }
-    CloseHandle(input);
-    CloseHandle(output);
-    if (error != output) CloseHandle(error);
-    result.out = slurpText(base + "out");
-    if (!request.mergeErrorIntoOutput) result.err = slurpText(base + "err");
+}
+
+StartedProcess::~StartedProcess() {
+    State& s = *state_;
+    if (s.process) {
+        TerminateProcess(s.process, 1);  // a run a failed test gave up on
+        wait();
+    }
+    CloseHandle(s.input);
+    CloseHandle(s.output);
+    if (s.error != s.output) CloseHandle(s.error);
+}
+
+void StartedProcess::kill() { TerminateProcess(state_->process, 1); }
+
+ProcessResult StartedProcess::wait() {
+    State& s = *state_;
+    ProcessResult result;
+    if (s.process) {
+        WaitForSingleObject(s.process, INFINITE);
+        DWORD status;
+        if (GetExitCodeProcess(s.process, &status)) result.exitStatus = static_cast<int>(status);
+        CloseHandle(s.process);
+        s.process = nullptr;
+    }
+    result.out = slurpText(s.base + "out");
+    if (!s.request.mergeErrorIntoOutput) result.err = slurpText(s.base + "err");
     return result;
 }
 

@@ -1,15 +1,22 @@
 // Shared by the two recording sibling programs of the end-to-end tests.
 #pragma once
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 #endif
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
 // Appends one run to the log named by TACTWRAP_TEST_LOG: every argument, argument 0 included,
 // separated by the unit separator, ended by a line end.
@@ -74,4 +81,42 @@ inline void killSelfWhenAsked(const char* variable) {
 inline int statusFrom(const char* variable) {
     const char* status = std::getenv(variable);
     return status ? static_cast<int>(std::strtoll(status, nullptr, 0)) : 0;
+}
+
+// Stands for the user who stops a print while this child runs, as asked by the variables
+// <prefix>_SIGNAL_GROUP (a signal to the whole process group: Ctrl+C in a terminal, this child
+// included), <prefix>_SIGNAL_PARENT (a signal to tactwrap alone; this child goes on) and,
+// on Windows, <prefix>_CTRL_EVENT (a console control event to every process of the console).
+inline void stopTheRunWhenAsked(const std::string& prefix) {
+#ifdef _WIN32
+    if (const char* event = std::getenv((prefix + "_CTRL_EVENT").c_str())) {
+        GenerateConsoleCtrlEvent(static_cast<DWORD>(std::atoi(event)), 0);
+    }
+#else
+    if (const char* number = std::getenv((prefix + "_SIGNAL_PARENT").c_str())) {
+        kill(getppid(), std::atoi(number));
+    }
+    if (const char* number = std::getenv((prefix + "_SIGNAL_GROUP").c_str())) {
+        kill(0, std::atoi(number));
+    }
+#endif
+}
+
+// Takes as long as the variable says, in milliseconds, as a real child does.
+inline void sleepWhenAsked(const char* variable) {
+    if (const char* ms = std::getenv(variable)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(ms)));
+    }
+}
+
+// Appends the bytes of the file `name`, as they are now, to the log named by the variable,
+// one line per file; "(missing)" when it cannot be read.
+inline void recordContentWhenAsked(const char* variable, const std::string& name) {
+    const char* logName = std::getenv(variable);
+    if (!logName) return;
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    std::ofstream(logName, std::ios::binary | std::ios::app)
+        << (in ? content.str() : "(missing)\n");
 }

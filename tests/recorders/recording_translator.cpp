@@ -2,7 +2,8 @@
 // writes "translated " and that content as its /FILE: output, except
 // for the input named by RECORDER_TRANSLATOR_FAIL ("*" for every input). It is killed before
 // writing by the signal named by RECORDER_TRANSLATOR_SIGNAL, and ends with the status named by
-// RECORDER_TRANSLATOR_STATUS (0 when unset) after writing.
+// RECORDER_TRANSLATOR_STATUS (0 when unset) after writing. RECORDER_TRANSLATOR_SIGNAL_PARENT and
+// the like stop the run while it translates (see stopTheRunWhenAsked).
 #include <cstring>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 int main(int argc, char** argv) {
     recordRun(argc, argv);
     killSelfWhenAsked("RECORDER_TRANSLATOR_SIGNAL");
+    stopTheRunWhenAsked("RECORDER_TRANSLATOR");
     std::string input = argc > 1 ? argv[1] : "";
     std::string content = recordContent(input.c_str());
     std::string output;

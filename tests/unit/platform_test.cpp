@@ -68,4 +68,33 @@ TEST_F(Platform, ProgramThatCannotStartGivesMinusOne) {
     EXPECT_EQ(platform::runProgram({notAProgram}), -1);
 }
 
+// Two holders in one process conflict as two runs do: the lock is per open file.
+TEST_F(Platform, FolderLockHasOneHolderAndLeavesNothing) {
+    const std::string name = at("print.lck");
+    {
+        platform::FolderLock first(name);
+        platform::FolderLock second(name);
+        EXPECT_EQ(first.tryTake(), platform::LockAttempt::taken);
+        EXPECT_EQ(second.tryTake(), platform::LockAttempt::heldByAnother);
+    }
+    EXPECT_FALSE(fs::exists(name));
+    platform::FolderLock later(name);
+    EXPECT_EQ(later.tryTake(), platform::LockAttempt::taken);
+}
+
+// A lock file a killed run left is no lock.
+TEST_F(Platform, FolderLockTakesAFileLeftBehind) {
+    std::ofstream(dir / "print.lck") << "";
+    {
+        platform::FolderLock lock(at("print.lck"));
+        EXPECT_EQ(lock.tryTake(), platform::LockAttempt::taken);
+    }
+    EXPECT_FALSE(fs::exists(dir / "print.lck"));
+}
+
+TEST_F(Platform, FolderLockInAMissingFolderCannotBeMade) {
+    platform::FolderLock lock(at("none/print.lck"));
+    EXPECT_EQ(lock.tryTake(), platform::LockAttempt::cannotBeMade);
+}
+
 }  // namespace

@@ -1,0 +1,150 @@
+// Two runs of the real tactwrap in one folder, where the temporary file is shared: one waits
+// for the other, and a killed one blocks nobody.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#ifndef _WIN32
+#include <csignal>
+#endif
+
+#include "e2e_expect.h"
+#include "sandbox.h"
+
+namespace {
+
+const std::string waiting = "Waiting for another print from this folder to finish...\n";
+
+// One run in the shared folder, with logs and a console of its own.
+struct OneRun {
+    ProcessRequest request;
+    fs::path children;  // the recorders' log of its children's arguments
+    fs::path sent;      // what its port sender read from the file it was given
+};
+
+OneRun runIn(const Sandbox& box, const std::string& name, Args args, int senderSleepMs) {
+    OneRun run{box.request, box.root / (name + ".children.log"), box.root / (name + ".sent.log")};
+    run.request.args = std::move(args);
+    run.request.captureName = name;
+    run.request.environment = {{"TACTWRAP_TEST_LOG", run.children.string()},
+                               {"RECORDER_SENT_LOG", run.sent.string()},
+                               {"RECORDER_SENDER_SLEEP_MS", std::to_string(senderSleepMs)}};
+    return run;
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// Once its port sender has started, a run holds the folder.
+void awaitFirstCopy(const OneRun& run) {
+    ASSERT_TRUE(eventually([&] { return recordedRuns(run.children).size() >= 2; }));
+}
+
+std::string timesText(const std::string& line, int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text += line;
+    return text;
+}
+
+class FolderLock : public testing::Test {
+protected:
+    void SetUp() override {
+        E2ECase c;
+        c.name = std::string("FolderLock_") +
+                 testing::UnitTest::GetInstance()->current_test_info()->name();
+        c.files = {ini, {"a.txt", "document A\n"}, {"b.txt", "document B\n"}};
+        box = makeSandbox(c);
+        binPrefix = (box.bin / "").string();
+    }
+    Sandbox box;
+    std::string binPrefix;
+};
+
+// The second run waits, says so once, and then prints; each copy carries its own document.
+TEST_F(FolderLock, TwoRunsAtOnceEachPrintTheirOwnDocument) {
+    OneRun a = runIn(box, "a", {"a.txt", "/X:3"}, 1000);
+    OneRun b = runIn(box, "b", {"b.txt", "/X:2"}, 0);
+
+    StartedProcess first(a.request);
+    awaitFirstCopy(a);
+    StartedProcess second(b.request);
+    ProcessResult resultA = first.wait();
+    ProcessResult resultB = second.wait();
+
+    EXPECT_EQ(resultA.exitStatus, 0);
+    EXPECT_EQ(resultA.out, banner + printing("a.txt", 3));
+    EXPECT_EQ(resultA.err, "");
+    EXPECT_EQ(readWholeFile(a.sent.string()), timesText("translated document A\n", 3));
+    EXPECT_EQ(recordedRuns(a.children),
+              expectedRuns({translator("a.txt"), sender("0,7", tempFile, "27,80"),
+                            sender("727,7", tempFile, "27,80"), sender("727,0", tempFile, "")},
+                           binPrefix, box.work));
+
+    EXPECT_EQ(resultB.exitStatus, 0);
+    EXPECT_EQ(resultB.out, waiting + banner + printing("b.txt", 2));
+    EXPECT_EQ(resultB.err, "");
+    EXPECT_EQ(readWholeFile(b.sent.string()), timesText("translated document B\n", 2));
+    EXPECT_EQ(recordedRuns(b.children),
+              expectedRuns({translator("b.txt"), sender("0,7", tempFile, "27,80"),
+                            sender("727,0", tempFile, "")},
+                           binPrefix, box.work));
+
+    EXPECT_EQ(directoryListing(box.work), (Args{"a.txt", "b.txt", "tactform.ini"}));
+}
+
+// Killed in the middle of a copy, its port sender still running: the next run neither waits
+// nor leaves anything of the dead one behind.
+TEST_F(FolderLock, KilledRunBlocksNoOne) {
+    OneRun a = runIn(box, "a", {"a.txt", "/X:2"}, 3000);
+    OneRun b = runIn(box, "b", {"b.txt"}, 0);
+
+    StartedProcess killed(a.request);
+    awaitFirstCopy(a);
+    killed.kill();
+    ProcessResult resultA = killed.wait();
+    ASSERT_NE(resultA.exitStatus, 0);
+    ProcessResult resultB = runProcess(b.request);
+
+    EXPECT_EQ(resultB.exitStatus, 0);
+    EXPECT_EQ(resultB.out, banner + printing("b.txt", 1));
+    EXPECT_EQ(resultB.err, "");
+    EXPECT_EQ(readWholeFile(b.sent.string()), "translated document B\n");
+    EXPECT_EQ(recordedRuns(b.children),
+              expectedRuns({translator("b.txt"), sender("0,0", tempFile, "")}, binPrefix, box.work));
+    EXPECT_EQ(directoryListing(box.work), (Args{"a.txt", "b.txt", "tactform.ini"}));
+}
+
+#ifndef _WIN32
+// A stop request ends the wait: nothing of the waiting run is run, and the other goes on.
+TEST_F(FolderLock, StopWhileWaitingEndsTheWait) {
+    OneRun a = runIn(box, "a", {"a.txt", "/X:2"}, 1000);
+    OneRun b = runIn(box, "b", {"b.txt"}, 0);
+
+    StartedProcess first(a.request);
+    awaitFirstCopy(a);
+    StartedProcess second(b.request);
+    const std::string output = (box.root / "b.out").string();
+    ASSERT_TRUE(eventually([&] { return readWholeFile(output) == waiting; }));
+    second.sendSignal(SIGTERM);
+    ProcessResult resultB = second.wait();
+    ProcessResult resultA = first.wait();
+
+    EXPECT_EQ(resultB.endSignal, SIGTERM);
+    EXPECT_EQ(resultB.out, waiting);
+    EXPECT_EQ(resultB.err, "Printing stopped: terminated\n");
+    EXPECT_EQ(recordedRuns(b.children), std::vector<Args>{});
+    EXPECT_EQ(resultA.exitStatus, 0);
+    EXPECT_EQ(readWholeFile(a.sent.string()), timesText("translated document A\n", 2));
+    EXPECT_EQ(directoryListing(box.work), (Args{"a.txt", "b.txt", "tactform.ini"}));
+}
+#endif
+
+}  // namespace

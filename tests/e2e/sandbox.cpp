@@ -1,0 +1,134 @@
+#include "sandbox.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::vector<Args> recordedRuns(const fs::path& log) {
+    std::vector<Args> runs;
+    std::istringstream lines(readWholeFile(log.string()));
+    for (std::string line; std::getline(lines, line);) {
+        Args run;
+        std::size_t start = 0;
+        for (std::size_t end; (end = line.find('\x1f', start)) != std::string::npos; start = end + 1) {
+            run.push_back(line.substr(start, end - start));
+        }
+        run.push_back(line.substr(start));
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+Args directoryListing(const fs::path& dir) {
+    Args names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().u8string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Sandbox makeSandbox(const E2ECase& c) {
+    Sandbox box;
+    box.root = fs::absolute(fs::path(E2E_SCRATCH_DIR) / c.name);
+    box.bin = box.root / c.binDir;
+    box.work = box.root / "work";
+    fs::remove_all(box.root);
+    fs::create_directories(box.bin);
+    fs::create_directories(box.work);
+    for (const char* program : {TACTWRAP_EXE, RECORDING_TRANSLATOR, RECORDING_SENDER}) {
+        fs::copy_file(program, box.bin / fs::path(program).filename());
+    }
+    // Names are UTF-8, whatever the system's code page.
+    for (const auto& [name, content] : c.files) {
+        std::ofstream(box.work / fs::u8path(name), std::ios::binary) << content;
+    }
+    for (const auto& [name, make] : c.largeFiles) std::ofstream(box.work / name, std::ios::binary) << make();
+    for (const std::string& name : c.directories) fs::create_directory(box.work / fs::u8path(name));
+    auto breakSibling = [&](const char* program, Sibling state) {
+        fs::path file = box.bin / fs::path(program).filename();
+        if (state == Sibling::missing) fs::remove(file);
+        if (state == Sibling::notExecutable) {
+            fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+        }
+    };
+    breakSibling(RECORDING_TRANSLATOR, c.translatorFile);
+    breakSibling(RECORDING_SENDER, c.senderFile);
+
+    const std::string programName = fs::path(TACTWRAP_EXE).filename().string();
+    ProcessRequest& request = box.request;
+    request.args = c.args;
+    request.workDir = box.work.string();
+    request.stdinText = c.stdinText;
+    request.environment = c.environment;
+    request.environment.emplace_back("TACTWRAP_TEST_LOG", (box.root / "children.log").string());
+    if (c.reads) {
+        request.environment.emplace_back("TACTWRAP_TEST_READS", (box.root / "reads.log").string());
+    }
+    if (c.sent) {
+        request.environment.emplace_back("RECORDER_SENT_LOG", (box.root / "sent.log").string());
+    }
+    request.input = c.stdinStream;
+    request.output = c.stdoutStream;
+    request.error = c.stderrStream;
+    request.ownConsole = c.ownConsole;
+    // A command to run the program under, such as valgrind, one word a line, so that a path
+    // with a blank in it stays one word.
+    if (const char* wrapper = std::getenv("TACTWRAP_E2E_WRAPPER")) {
+        std::istringstream words(wrapper);
+        for (std::string word; std::getline(words, word);) {
+            if (!word.empty()) request.wrapper.push_back(word);
+        }
+    }
+    switch (c.startedAs) {
+        case StartedAs::absolutePath: request.program = (box.bin / programName).string(); break;
+        case StartedAs::relativePath:
+            request.program = (fs::path("..") / c.binDir / programName).string();
+            break;
+        case StartedAs::throughSearchPath:
+            request.program = programName;
+            request.searchPath = box.bin.string();
+            break;
+    }
+    return box;
+}
+
+namespace {
+
+// "{short:NAME}" replaced by the short form of the working directory's file NAME.
+std::string withShortNames(std::string text, const fs::path& work) {
+    const std::string open = "{short:";
+    for (std::size_t at; (at = text.find(open)) != std::string::npos;) {
+        std::size_t close = text.find('}', at);
+        const std::string name = text.substr(at + open.size(), close - at - open.size());
+        const std::string full = (work / fs::u8path(name)).u8string();
+        text.replace(at, close + 1 - at, fs::u8path(childArgumentZero(full)).filename().u8string());
+    }
+    return text;
+}
+
+}  // namespace
+
+std::vector<Args> expectedRuns(std::vector<Args> runs, const std::string& binPrefix,
+                               const fs::path& work) {
+    for (Args& run : runs) {
+        for (std::string& arg : run) arg = withShortNames(replaceAll(arg, "{bin}", binPrefix), work);
+        if (!run.empty()) run[0] = childArgumentZero(run[0]);
+    }
+    return runs;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> all;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+}
