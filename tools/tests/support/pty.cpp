@@ -1,6 +1,8 @@
 #include "pty.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,7 +21,7 @@ Pty::Pty() {
 
 Pty::~Pty() {
     close(device_);
-    close(controller_);
+    if (controller_ >= 0) close(controller_);
 }
 
 void Pty::takeWaiting(std::string& received) const {
@@ -35,4 +37,22 @@ termios Pty::settings() const {
     if (tcgetattr(device_, &t) != 0)
         throw std::runtime_error("cannot read the settings of " + path_);
     return t;
+}
+
+bool Pty::exclusive() const {
+    int state = 0;
+    if (ioctl(device_, TIOCGEXCL, &state) != 0)
+        throw std::runtime_error("cannot read the exclusive mode of " + path_);
+    return state != 0;
+}
+
+bool Pty::waitForBytes() const {
+    pollfd p{controller_, POLLIN, 0};
+    constexpr int guardMs = 30000;  // far beyond what a sender needs to start
+    return poll(&p, 1, guardMs) == 1;
+}
+
+void Pty::hangUp() {
+    close(controller_);
+    controller_ = -1;
 }
