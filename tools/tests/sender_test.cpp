@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,41 @@ TEST_F(Sender, AppliesTheLineSettingsForTheCopyAndPutsBackTheOnesItFound) {
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "") << "no debug output unless asked for";
     expectSameSettings(line.settings(), found);
+}
+
+TEST_F(Sender, ShowsProgressOnATerminalOnlyAndClearsItAtTheEnd) {
+    Pty terminal;
+    Outcome shown = start(arguments({{9, "FOOTER=27,80"}}), &terminal)->finish(&line);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(shown.received == data + "\x1bP");
+    const std::string atStart = "\rRAREDE: COM3 0 of 1002 bytes, 0%\x1b[K";
+    EXPECT_EQ(shown.err.substr(0, atStart.size()), atStart) << shown.err;
+    EXPECT_NE(shown.err.find("\rRAREDE: COM3 1002 of 1002 bytes, 100%"), std::string::npos)
+        << "drawn as the copy ends: " << shown.err;
+    const std::string cleared = "\x1b[K\r\x1b[K";
+    ASSERT_GE(shown.err.size(), cleared.size());
+    EXPECT_EQ(shown.err.substr(shown.err.size() - cleared.size()), cleared) << shown.err;
+
+    Outcome notShown = send(arguments());
+    EXPECT_EQ(notShown.status, 0) << notShown.err;
+    EXPECT_EQ(notShown.err, "") << "standard error is not a terminal";
+}
+
+TEST_F(Sender, LineThatGoesAwayMidCopyStopsTheSenderSayingHowFarItGot) {
+    Pty terminal;
+    auto sender = startHolding(arguments({{8, "large.bin"}}), &terminal);
+    line.hangUp();
+    Outcome o = sender->finish();
+    EXPECT_EQ(o.status, senderFailure);
+    // The message starts on a line cleared of the progress.
+    const std::regex stopped("\r\x1b\\[KRAREDE: cannot write to \\S+: Input/output error; "
+                             "([0-9]+) of 1000000 bytes went out\r\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(o.err, match, stopped)) << o.err;
+    EXPECT_EQ(match.suffix(), "") << "the last thing shown";
+    int64_t wentOut = std::stoll(match[1]);
+    EXPECT_GT(wentOut, 0);
+    EXPECT_LT(wentOut, 1000000);
 }
 
 }  // namespace

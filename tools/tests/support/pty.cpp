@@ -9,13 +9,14 @@
 #include <stdexcept>
 
 Pty::Pty() {
-    controller_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    // Kept from the children, so that closing it here hangs the line up.
+    controller_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (controller_ < 0 || grantpt(controller_) != 0 || unlockpt(controller_) != 0 ||
         !ptsname(controller_)) {
         throw std::runtime_error("cannot open a pseudo-terminal");
     }
     path_ = ptsname(controller_);
-    device_ = open(path_.c_str(), O_RDWR | O_NOCTTY);
+    device_ = open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (device_ < 0) throw std::runtime_error("cannot open " + path_);
 }
 
