@@ -77,6 +77,27 @@ TEST_F(Sender, SenderThatFindsTheLineTakenSaysSoOnceAndWaitsItsTurn) {
         << received.size() << " bytes";
 }
 
+TEST_F(Sender, OrdinaryUserWaitsItsTurnThoughExclusiveModeRefusesItsOpen) {
+    auto holder = startHolding();
+    // Root opens a line in exclusive mode anyway, so root tries this as an ordinary user.
+    std::string program = senderProgram;
+    std::vector<std::string> args = arguments();
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+        program = "/usr/bin/setpriv";
+    }
+    Child ordinary(program, args, dir.path(), {{"RAREDE_COM3", line.path()}});
+    EXPECT_EQ(ordinary.readLine(), waiting);
+
+    Outcome first = holder->finish(&line);
+    Outcome second = ordinary.finish(&line);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(first.received + second.received == large + data);
+}
+
 TEST_F(Sender, InterruptWhileWaitingEndsTheSenderWithItsFailureStatus) {
     auto holder = startHolding();
     auto waiter = start(arguments());
