@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -23,6 +25,7 @@ constexpr std::size_t chunkSize = 64 * 1024;
 // second a chunk holds about an eighth of a second: ten bits a byte on the line.
 constexpr int32_t bitsPerChunk = 10 * 8;
 constexpr std::size_t smallestChunk = 16;
+constexpr auto queueCheckInterval = std::chrono::milliseconds(100);
 
 int fail(const std::string& message) {
     std::cerr << "RAREDE: " << message << "\n";
@@ -66,7 +69,13 @@ std::string sendCopy(std::ifstream& in, int64_t count, const SendRequest& reques
         count -= static_cast<int64_t>(size);
         if (progress.shown()) progress.update(line.written() - line.unsent());
     }
-    if (!line.write(footer) || !line.drain()) return stopped(line.error());
+    if (!line.write(footer)) return stopped(line.error());
+    // The line's queue holds seconds of a slow line, so the progress goes on while it empties.
+    while (progress.shown() && line.unsent() > 0) {
+        std::this_thread::sleep_for(queueCheckInterval);
+        progress.update(line.written() - line.unsent());
+    }
+    if (!line.drain()) return stopped(line.error());
     progress.update(total, true);
     return "";
 }
