@@ -32,7 +32,7 @@ int fail(const std::string& message) {
     return failureStatus;
 }
 
-// Also while waiting for the line, which may take long.
+// Ctrl+C ends the sender with its failure status, also while it waits for a line in use.
 void stopAtOnce(int) { _exit(failureStatus); }
 
 void stopOnInterrupt() {

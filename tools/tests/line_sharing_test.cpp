@@ -1,5 +1,6 @@
 // Senders sharing one line: each takes it for a whole copy, the others wait their turn, and
 // programs that do not ask are kept off it meanwhile.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <vector>
