@@ -32,8 +32,15 @@ int fail(const std::string& message) {
     return failureStatus;
 }
 
+// The line while it is ours, for Ctrl+C to put back.
+SerialLine* volatile lineInUse = nullptr;
+
 // Ctrl+C ends the sender with its failure status, also while it waits for a line in use.
-void stopAtOnce(int) { _exit(failureStatus); }
+void stopAtOnce(int) {
+    if (SerialLine* line = lineInUse) line->putBackAtOnce();
+    Progress::clearAtOnce();
+    _exit(failureStatus);
+}
 
 void stopOnInterrupt() {
     struct sigaction current {};
@@ -96,6 +103,7 @@ int send(const SendRequest& request) {
         std::cout << "RAREDE: " << request.port << " is in use, waiting...\n" << std::flush;
     });
     if (!line.isOpen()) return fail(line.error());
+    lineInUse = &line;
     if (request.debug) {
         std::cout << "RAREDE: " << request.port << " is " << request.device << ", "
                   << describe(request.line) << ", raw output\n"
@@ -106,6 +114,7 @@ int send(const SendRequest& request) {
     }
     in.seekg(request.trimStart);
     std::string error = sendCopy(in, size - request.trimStart - request.trimEnd, request, line);
+    lineInUse = nullptr;
     return error.empty() ? 0 : fail(error);
 }
 

@@ -1,5 +1,6 @@
 #include "progress.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -10,6 +11,9 @@ constexpr auto redrawInterval = std::chrono::milliseconds(250);
 // Back to the start of the line, and the end of a longer line drawn before wiped out.
 constexpr const char* returnToStart = "\r";
 constexpr const char* eraseToEnd = "\x1b[K";
+constexpr char clearLine[] = "\r\x1b[K";
+
+volatile sig_atomic_t lineOnScreen = 0;
 
 std::string twoDigits(int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -39,10 +43,19 @@ std::string progressLine(const std::string& port, int64_t sent, int64_t total,
 Progress::Progress(const std::string& port, int64_t total)
     : port_(port), total_(total), shown_(isatty(STDERR_FILENO) == 1) {
     update(0, true);
+    lineOnScreen = shown_;
 }
 
 Progress::~Progress() {
-    if (shown_) std::cerr << returnToStart << eraseToEnd << std::flush;
+    lineOnScreen = 0;
+    if (shown_) std::cerr << clearLine << std::flush;
+}
+
+void Progress::clearAtOnce() {
+    if (lineOnScreen) {
+        ssize_t ignored = ::write(STDERR_FILENO, clearLine, sizeof clearLine - 1);
+        (void)ignored;
+    }
 }
 
 void Progress::update(int64_t sent, bool force) {

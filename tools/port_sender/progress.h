@@ -16,6 +16,8 @@ public:
     Progress& operator=(const Progress&) = delete;
 
     bool shown() const { return shown_; }
+    // Clears a line that is shown, from a signal handler too.
+    static void clearAtOnce();
     // Redraws the line for the bytes sent so far, at most a few times a second unless forced.
     void update(int64_t sent, bool force = false);
 

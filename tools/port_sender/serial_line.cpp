@@ -123,11 +123,22 @@ bool SerialLine::take(const std::function<void()>& whenBusy) {
 
 void SerialLine::release() {
     if (fd_ < 0) return;
-    if (found_) tcsetattr(fd_, TCSANOW, &*found_);
-    // Exclusive mode would outlive our close while another process holds the line open.
-    ioctl(fd_, TIOCNXCL);
+    putBack();
     ::close(fd_);  // which drops the lock
     fd_ = -1;
+}
+
+void SerialLine::putBack() const {
+    if (!found_) return;  // nothing of the line was changed yet
+    tcsetattr(fd_, TCSANOW, &*found_);
+    // Exclusive mode would outlive our close while another process holds the line open.
+    ioctl(fd_, TIOCNXCL);
+}
+
+void SerialLine::putBackAtOnce() const {
+    // The rest of a copy that was stopped would go out with the settings put back.
+    if (found_) tcflush(fd_, TCOFLUSH);
+    putBack();
 }
 
 void SerialLine::fail(const std::string& what) {

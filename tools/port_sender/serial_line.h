@@ -46,11 +46,16 @@ public:
     // Waits until everything written has left; false on an error.
     bool drain();
 
+    // Drops what still waits to go out and puts back the settings the line had; safe in a
+    // signal handler. The line stays open.
+    void putBackAtOnce() const;
+
     int64_t written() const { return written_; }  // bytes the line has taken
     int64_t unsent() const;  // of those, how many still wait in its output queue
 
 private:
     bool take(const std::function<void()>& whenBusy);
+    void putBack() const;
     void release();
     void fail(const std::string& what);
     int fd_ = -1;

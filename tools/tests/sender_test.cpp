@@ -1,5 +1,6 @@
 // The stand-in port sender on its own, sending to a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <termios.h>
 
 #include <regex>
@@ -167,6 +168,20 @@ TEST_F(Sender, LineThatGoesAwayMidCopyStopsTheSenderSayingHowFarItGot) {
     int64_t wentOut = std::stoll(match[1]);
     EXPECT_GT(wentOut, 0);
     EXPECT_LT(wentOut, 1000000);
+}
+
+TEST_F(Sender, InterruptDuringACopyPutsTheLineBackAndClearsTheProgress) {
+    const termios found = line.settings();
+    Pty terminal;
+    auto sender = startHolding(arguments({{1, "BAUD=2400"}, {8, "large.bin"}}), &terminal);
+    sender->signal(SIGINT);
+    Outcome o = sender->finish();
+    EXPECT_EQ(o.status, senderFailure);
+    expectSameSettings(line.settings(), found);
+    EXPECT_FALSE(line.exclusive());
+    const std::string cleared = "\x1b[K\r\x1b[K";
+    ASSERT_GE(o.err.size(), cleared.size());
+    EXPECT_EQ(o.err.substr(o.err.size() - cleared.size()), cleared) << o.err;
 }
 
 }  // namespace
