@@ -8,7 +8,8 @@
 namespace {
 
 constexpr auto redrawInterval = std::chrono::milliseconds(250);
-// Back to the start of the line, and the end of a longer line drawn before wiped out.
+// Back to the start of the line, and the end of a longer line drawn before wiped out; both
+// together clear the line.
 constexpr const char* returnToStart = "\r";
 constexpr const char* eraseToEnd = "\x1b[K";
 constexpr char clearLine[] = "\r\x1b[K";
