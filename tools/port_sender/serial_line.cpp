@@ -1,13 +1,20 @@
 #include "serial_line.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace {
+
+// How often to try again to open a line that another sender holds in exclusive mode.
+constexpr auto busyRetryInterval = std::chrono::milliseconds(200);
 
 constexpr std::pair<int32_t, speed_t> speeds[] = {
     {50, B50},       {75, B75},         {110, B110},       {134, B134},     {150, B150},
@@ -42,16 +49,18 @@ std::string describe(const LineSettings& line) {
            (line.xonXoff ? "on" : "off");
 }
 
-SerialLine::SerialLine(const std::string& device, const LineSettings& line) : device_(device) {
-    // Non-blocking open, so a port without carrier does not hang us; writes block again below.
-    fd_ = ::open(device.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0) {
-        error_ = "cannot open " + device + ": " + std::strerror(errno);
-        return;
-    }
+SerialLine::SerialLine(const std::string& device, const LineSettings& line,
+                       const std::function<void()>& whenBusy)
+    : device_(device) {
+    if (!take(whenBusy)) return;
     termios t{};
     if (tcgetattr(fd_, &t) != 0) {
         fail("cannot read the line settings of");
+        return;
+    }
+    found_ = t;
+    if (ioctl(fd_, TIOCEXCL) != 0) {
+        fail("cannot take exclusive use of");
         return;
     }
     t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
@@ -78,14 +87,63 @@ SerialLine::SerialLine(const std::string& device, const LineSettings& line) : de
     }
 }
 
-SerialLine::~SerialLine() {
-    if (fd_ >= 0) ::close(fd_);
+SerialLine::~SerialLine() { release(); }
+
+bool SerialLine::take(const std::function<void()>& whenBusy) {
+    bool told = false;
+    auto busy = [&] {
+        if (!told) whenBusy();
+        told = true;
+    };
+    // Non-blocking open, so a port without carrier does not hang us; writes block again later.
+    // Exclusive mode refuses the open to all but root while another sender has the line.
+    while ((fd_ = ::open(device_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK)) < 0 &&
+           errno == EBUSY) {
+        busy();
+        std::this_thread::sleep_for(busyRetryInterval);
+    }
+    if (fd_ < 0) {
+        error_ = "cannot open " + device_ + ": " + std::strerror(errno);
+        return false;
+    }
+    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        int result = -1;
+        if (errno == EWOULDBLOCK) {
+            busy();
+            while ((result = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+        }
+        if (result != 0) {
+            fail("cannot lock");
+            return false;
+        }
+    }
+    return true;
+}
+
+void SerialLine::release() {
+    if (fd_ < 0) return;
+    putBack();
+    ::close(fd_);  // which drops the lock
+    fd_ = -1;
+}
+
+void SerialLine::putBack() const {
+    if (!found_) return;  // nothing of the line was changed yet
+    tcsetattr(fd_, TCSANOW, &*found_);
+    // Exclusive mode would outlive our close while another process holds the line open.
+    ioctl(fd_, TIOCNXCL);
+}
+
+void SerialLine::putBackAtOnce() const {
+    // The rest of a copy that was stopped would go out with the settings put back.
+    if (found_) tcflush(fd_, TCOFLUSH);
+    putBack();
 }
 
 void SerialLine::fail(const std::string& what) {
     error_ = what + " " + device_ + ": " + std::strerror(errno);
-    ::close(fd_);
-    fd_ = -1;
+    release();
 }
 
 bool SerialLine::write(std::string_view bytes) {
@@ -98,6 +156,7 @@ bool SerialLine::write(std::string_view bytes) {
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
+        written_ += written;
     }
     return true;
 }
@@ -110,4 +169,9 @@ bool SerialLine::drain() {
         }
     }
     return true;
+}
+
+int64_t SerialLine::unsent() const {
+    int queued = 0;
+    return ioctl(fd_, TIOCOUTQ, &queued) == 0 ? queued : 0;
 }

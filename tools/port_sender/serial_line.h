@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,9 +26,14 @@ std::string describe(const LineSettings& line);
 
 class SerialLine {
 public:
-    // Opens the device and applies the settings with one stop bit and raw output. On failure
+    // Opens the device and takes it for this process alone, then applies the settings with one
+    // stop bit and raw output. Taking it means an advisory lock, which other senders wait for
+    // and which the system drops when we die, and exclusive mode, which refuses other openers
+    // that do not lock. When the line is taken, whenBusy is called once and we wait. On failure
     // the line is not open and error() says why.
-    SerialLine(const std::string& device, const LineSettings& line);
+    SerialLine(const std::string& device, const LineSettings& line,
+               const std::function<void()>& whenBusy);
+    // Puts back the settings the line had and gives it up.
     ~SerialLine();
     SerialLine(const SerialLine&) = delete;
     SerialLine& operator=(const SerialLine&) = delete;
@@ -40,9 +46,21 @@ public:
     // Waits until everything written has left; false on an error.
     bool drain();
 
+    // Drops what still waits to go out and puts back the settings the line had; safe in a
+    // signal handler. The line stays open.
+    void putBackAtOnce() const;
+
+    int64_t written() const { return written_; }  // bytes the line has taken
+    int64_t unsent() const;  // of those, how many still wait in its output queue
+
 private:
+    bool take(const std::function<void()>& whenBusy);
+    void putBack() const;
+    void release();
     void fail(const std::string& what);
     int fd_ = -1;
+    int64_t written_ = 0;
+    std::optional<termios> found_;  // the settings to put back
     std::string device_;
     std::string error_;
 };

@@ -1,47 +1,15 @@
 // The stand-in port sender on its own, sending to a pseudo-terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <termios.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
-#include "programs.h"
-#include "support/child.h"
-#include "support/pty.h"
-#include "support/temp_dir.h"
+#include "sender_fixture.h"
 
 namespace {
-
-constexpr int failure = 255;
-
-// Every byte value, so that a line that is not raw (CR/LF mapping, XON/XOFF swallowed) shows.
-std::string allByteValues(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 % 256);
-    return bytes;
-}
-
-// The driver's argument list, with entries replaced by index (0 is PORT=).
-std::vector<std::string> arguments(
-    const std::vector<std::pair<std::size_t, std::string>>& changes = {}) {
-    std::vector<std::string> args{"PORT=COM3", "BAUD=19200", "PARITY=NONE", "DATA=8",   "XON=ON",
-                                  "COPIES=1",  "DEBUG=OFF",  "TRIM=0,0",    "data.bin", "FOOTER="};
-    for (const auto& [index, text] : changes) args[index] = text;
-    return args;
-}
-
-class Sender : public ::testing::Test {
-protected:
-    void SetUp() override { dir.write("data.bin", data); }
-
-    Outcome send(const std::vector<std::string>& args) {
-        return run(senderProgram, args, dir.path(), {{"RAREDE_COM3", line.path()}}, &line);
-    }
-
-    TempDir dir;
-    Pty line;
-    const std::string data = allByteValues(1000);
-};
 
 TEST_F(Sender, BadArgumentsAreNamedAndNothingIsSent) {
     struct Case {
@@ -72,7 +40,7 @@ TEST_F(Sender, BadArgumentsAreNamedAndNothingIsSent) {
     };
     for (const Case& c : cases) {
         Outcome o = send(c.args);
-        EXPECT_EQ(o.status, failure) << c.message;
+        EXPECT_EQ(o.status, senderFailure) << c.message;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
         EXPECT_EQ(o.received, "") << c.message;
     }
@@ -86,7 +54,7 @@ TEST_F(Sender, DeviceThatCannotBeOpenedOrSetUpIsAFailure) {
     for (const auto& [device, message] : cases) {
         Outcome o = run(senderProgram, arguments({{0, "PORT=com9"}}), dir.path(),
                         {{"RAREDE_COM9", device}});
-        EXPECT_EQ(o.status, failure);
+        EXPECT_EQ(o.status, senderFailure);
         EXPECT_NE(o.err.find(message), std::string::npos) << o.err;
     }
 }
@@ -110,7 +78,7 @@ TEST_F(Sender, SendsTheFileBetweenTheTrimsThenTheFooter) {
         EXPECT_EQ(o.received, c.expected) << c.trim;
     }
     Outcome over = send(arguments({{7, "TRIM=994,7"}, {9, "FOOTER=27"}}));
-    EXPECT_EQ(over.status, failure);
+    EXPECT_EQ(over.status, senderFailure);
     EXPECT_NE(over.err.find("TRIM 994,7 leaves out more than the 1000 bytes of data.bin"),
               std::string::npos)
         << over.err;
@@ -118,18 +86,25 @@ TEST_F(Sender, SendsTheFileBetweenTheTrimsThenTheFooter) {
 }
 
 TEST_F(Sender, StreamsAFileLargerThanTheLineCanBuffer) {
-    const std::string large = allByteValues(300000);
-    dir.write("large.bin", large);
     Outcome o = send(arguments({{7, "TRIM=1,1"}, {8, "large.bin"}}));
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.received.size(), large.size() - 2);
     EXPECT_TRUE(o.received == large.substr(1, large.size() - 2));
 }
 
-TEST_F(Sender, AppliesTheLineSettings) {
-    Outcome o =
-        send(arguments({{1, "BAUD=9600"}, {2, "PARITY=odd"}, {3, "DATA=7"}, {6, "DEBUG=ON"}}));
-    ASSERT_EQ(o.status, 0) << o.err;
+// The settings as the line had them, for comparing what is put back.
+void expectSameSettings(const termios& actual, const termios& expected) {
+    EXPECT_EQ(actual.c_iflag, expected.c_iflag);
+    EXPECT_EQ(actual.c_oflag, expected.c_oflag);
+    EXPECT_EQ(actual.c_cflag, expected.c_cflag);
+    EXPECT_EQ(actual.c_lflag, expected.c_lflag);
+    EXPECT_EQ(cfgetospeed(&actual), cfgetospeed(&expected));
+}
+
+TEST_F(Sender, AppliesTheLineSettingsForTheCopyAndPutsBackTheOnesItFound) {
+    const termios found = line.settings();
+    auto sender = startHolding(arguments(
+        {{1, "BAUD=9600"}, {2, "PARITY=odd"}, {3, "DATA=7"}, {6, "DEBUG=ON"}, {8, "large.bin"}}));
     termios t = line.settings();
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
     EXPECT_EQ(cfgetispeed(&t), static_cast<speed_t>(B9600));
@@ -138,20 +113,75 @@ TEST_F(Sender, AppliesTheLineSettings) {
     EXPECT_FALSE(t.c_oflag & OPOST) << "output must go out raw";
     EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
     EXPECT_FALSE(t.c_cflag & CSTOPB) << "one stop bit";
+    Outcome o = sender->finish(&line);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(o.received == large);
     // A pseudo-terminal always reports 8 data bits without parity, so these two show only in
     // what the sender says it applied.
     EXPECT_NE(
         o.out.find(line.path() + ", 9600 baud, 7 data bits, odd parity, 1 stop bit, XON/XOFF on"),
         std::string::npos)
         << o.out;
+    expectSameSettings(line.settings(), found);
 
-    o = send(arguments({{1, "BAUD=2400"}, {4, "XON=OFF"}}));
-    ASSERT_EQ(o.status, 0) << o.err;
+    sender = startHolding(arguments({{1, "BAUD=2400"}, {4, "XON=OFF"}, {8, "large.bin"}}));
     t = line.settings();
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B2400));
     EXPECT_FALSE(t.c_cflag & PARODD);
     EXPECT_FALSE(t.c_iflag & (IXON | IXOFF));
+    o = sender->finish(&line);
+    ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "") << "no debug output unless asked for";
+    expectSameSettings(line.settings(), found);
+}
+
+TEST_F(Sender, ShowsProgressOnATerminalOnlyAndClearsItAtTheEnd) {
+    Pty terminal;
+    Outcome shown = start(arguments({{9, "FOOTER=27,80"}}), &terminal)->finish(&line);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(shown.received == data + "\x1bP");
+    const std::string atStart = "\rRAREDE: COM3 0 of 1002 bytes, 0%\x1b[K";
+    EXPECT_EQ(shown.err.substr(0, atStart.size()), atStart) << shown.err;
+    EXPECT_NE(shown.err.find("\rRAREDE: COM3 1002 of 1002 bytes, 100%"), std::string::npos)
+        << "drawn as the copy ends: " << shown.err;
+    const std::string cleared = "\x1b[K\r\x1b[K";
+    ASSERT_GE(shown.err.size(), cleared.size());
+    EXPECT_EQ(shown.err.substr(shown.err.size() - cleared.size()), cleared) << shown.err;
+
+    Outcome notShown = send(arguments());
+    EXPECT_EQ(notShown.status, 0) << notShown.err;
+    EXPECT_EQ(notShown.err, "") << "standard error is not a terminal";
+}
+
+TEST_F(Sender, LineThatGoesAwayMidCopyStopsTheSenderSayingHowFarItGot) {
+    Pty terminal;
+    auto sender = startHolding(arguments({{8, "large.bin"}}), &terminal);
+    line.hangUp();
+    Outcome o = sender->finish();
+    EXPECT_EQ(o.status, senderFailure);
+    // The message starts on a line cleared of the progress.
+    const std::regex stopped("\r\x1b\\[KRAREDE: cannot write to \\S+: Input/output error; "
+                             "([0-9]+) of 1000000 bytes went out\r\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(o.err, match, stopped)) << o.err;
+    EXPECT_EQ(match.suffix(), "") << "the last thing shown";
+    int64_t wentOut = std::stoll(match[1]);
+    EXPECT_GT(wentOut, 0);
+    EXPECT_LT(wentOut, 1000000);
+}
+
+TEST_F(Sender, InterruptDuringACopyPutsTheLineBackAndClearsTheProgress) {
+    const termios found = line.settings();
+    Pty terminal;
+    auto sender = startHolding(arguments({{1, "BAUD=2400"}, {8, "large.bin"}}), &terminal);
+    sender->signal(SIGINT);
+    Outcome o = sender->finish();
+    EXPECT_EQ(o.status, senderFailure);
+    expectSameSettings(line.settings(), found);
+    EXPECT_FALSE(line.exclusive());
+    const std::string cleared = "\x1b[K\r\x1b[K";
+    ASSERT_GE(o.err.size(), cleared.size());
+    EXPECT_EQ(o.err.substr(o.err.size() - cleared.size()), cleared) << o.err;
 }
 
 }  // namespace

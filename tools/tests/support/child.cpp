@@ -35,7 +35,8 @@ bool takeFrom(int& fd, std::string& into) {
 }  // namespace
 
 Child::Child(const std::string& program, const std::vector<std::string>& arguments,
-             const std::string& dir, const Environment& environment) {
+             const std::string& dir, const Environment& environment, const Pty* terminal)
+    : terminal_(terminal) {
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
     pid_ = fork();
@@ -44,7 +45,9 @@ Child::Child(const std::string& program, const std::vector<std::string>& argumen
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, 0);
         dup2(out[1], 1);
-        dup2(err[1], 2);
+        int errorOut = terminal ? open(terminal->path().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC)
+                                : err[1];
+        dup2(errorOut, 2);
         for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -55,9 +58,13 @@ Child::Child(const std::string& program, const std::vector<std::string>& argumen
     close(out[1]);
     close(err[1]);
     outFd_ = out[0];
-    errFd_ = err[0];
     fcntl(outFd_, F_SETFL, O_NONBLOCK);
-    fcntl(errFd_, F_SETFL, O_NONBLOCK);
+    if (terminal) {
+        close(err[0]);
+    } else {
+        errFd_ = err[0];
+        fcntl(errFd_, F_SETFL, O_NONBLOCK);
+    }
 }
 
 Child::~Child() {
@@ -99,15 +106,18 @@ Outcome Child::finish(const Pty* line) {
         if (outFd_ >= 0) fds.push_back({outFd_, POLLIN, 0});
         if (errFd_ >= 0) fds.push_back({errFd_, POLLIN, 0});
         if (line) fds.push_back({line->controller(), POLLIN, 0});
+        if (terminal_) fds.push_back({terminal_->controller(), POLLIN, 0});
         poll(fds.data(), fds.size(), pollMs);
         if (outFd_ >= 0) takeFrom(outFd_, outcome_.out);
         if (errFd_ >= 0) takeFrom(errFd_, outcome_.err);
         if (line) line->takeWaiting(outcome_.received);
+        if (terminal_) terminal_->takeWaiting(outcome_.err);
         if (!ended && waitpid(pid_, &status, WNOHANG) == pid_) ended = true;
     }
     pid_ = -1;  // reaped
     // The last sender drained the line before it ended, so everything is waiting now.
     if (line) line->takeWaiting(outcome_.received);
+    if (terminal_) terminal_->takeWaiting(outcome_.err);
     outcome_.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return std::move(outcome_);
 }

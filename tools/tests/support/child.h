@@ -21,9 +21,11 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 class Child {
 public:
     // Starts program with arguments in directory dir, with the extra environment variables
-    // and standard input at end of file.
+    // and standard input at end of file. Standard error is a pipe, or the terminal when one is
+    // given; either way what it shows ends up in err.
     Child(const std::string& program, const std::vector<std::string>& arguments,
-          const std::string& dir, const Environment& environment = {});
+          const std::string& dir, const Environment& environment = {},
+          const Pty* terminal = nullptr);
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -39,6 +41,7 @@ private:
     pid_t pid_ = -1;
     int outFd_ = -1;
     int errFd_ = -1;
+    const Pty* terminal_;
     Outcome outcome_;
 };
 

@@ -17,8 +17,14 @@ public:
 
     // Appends whatever has arrived and not been taken yet.
     void takeWaiting(std::string& received) const;
-    // The line settings as the sender left them.
+    // The line settings as they are now.
     termios settings() const;
+    // Whether the line refuses opens to all but root (TIOCEXCL).
+    bool exclusive() const;
+    // Waits until something has arrived, without taking it; false when nothing comes.
+    bool waitForBytes() const;
+    // Closes our side, as pulling a USB serial adapter does: the writer's side gets EIO.
+    void hangUp();
 
 private:
     int controller_ = -1;
