@@ -21,16 +21,17 @@ enum class Sibling { present, missing, notExecutable };
 // Expected texts may hold "{bin}": the program's directory, with its trailing separator; and
 // expected child arguments "{short:NAME}": the short form of the file NAME of the working
 // directory, which the system makes up.
+// The tables name the fields they set; every other field keeps the value given here.
 struct E2ECase {
-    std::string name;
-    Args args;
-    Files files;  // written into the working directory before the run
-    std::vector<std::pair<std::string, std::string>> environment;  // tells the recorders what to do
-    std::string out;
-    std::string err;
-    int exitStatus;  // -1 when ended by a signal
-    std::vector<Args> runs;   // every child run, in order, with every argument
-    Args remaining;           // the working directory afterwards, sorted
+    std::string name = "";
+    Args args = {};
+    Files files = {};  // written into the working directory before the run
+    std::vector<std::pair<std::string, std::string>> environment = {};  // for the recorders
+    std::string out = "";  // standard output, exactly
+    std::string err = "";  // standard error, exactly
+    int exitStatus = 0;  // -1 when ended by a signal
+    std::vector<Args> runs = {};  // every child run, in order, with every argument
+    Args remaining = {};          // the working directory afterwards, sorted
     std::string stdinText = "";
     long stdinConsumed = 0;   // bytes of standard input the program read
     StartedAs startedAs = StartedAs::absolutePath;

@@ -26,10 +26,17 @@ void addStopCases(std::vector<E2ECase>& cases) {
                             During{"SigintToTactwrapDuringACopy", parent, SIGINT, "interrupted"},
                             During{"SigtermDuringACopy", parent, SIGTERM, "terminated"},
                             During{"SighupDuringACopy", group, SIGHUP, "console closed"}}) {
-        E2ECase c{d.name, {"a.txt", "/X:4"}, {ini, letter},
-                  {{d.variable, std::to_string(d.signal)}},
-                  firstCopyOfFour, std::string("Printing stopped: ") + d.reason + "\n", -1,
-                  firstCopy, inputsOnly};
+        E2ECase c{
+            .name = d.name,
+            .args = {"a.txt", "/X:4"},
+            .files = {ini, letter},
+            .environment = {{d.variable, std::to_string(d.signal)}},
+            .out = firstCopyOfFour,
+            .err = stopped(d.reason),
+            .exitStatus = -1,
+            .runs = firstCopy,
+            .remaining = inputsOnly,
+        };
         c.endSignal = d.signal;
         // Signalled alone, tactwrap lets the copy that takes its time go to its end.
         if (d.variable == parent) {
@@ -39,27 +46,45 @@ void addStopCases(std::vector<E2ECase>& cases) {
         cases.push_back(c);
     }
 
-    E2ECase translating{"CtrlCDuringTranslationSendsNothing", {"a.txt", "b.txt"},
-                        {ini, letter, {"b.txt", "2"}, {tempFile, "stale"}},
-                        {{"RECORDER_TRANSLATOR_SIGNAL_GROUP", std::to_string(SIGINT)}},
-                        banner, "Printing stopped: interrupted\n", -1, {translator("a.txt")},
-                        {"a.txt", "b.txt", "tactform.ini"}};
+    E2ECase translating{
+        .name = "CtrlCDuringTranslationSendsNothing",
+        .args = {"a.txt", "b.txt"},
+        .files = {ini, letter, {"b.txt", "2"}, {tempFile, "stale"}},
+        .environment = {{"RECORDER_TRANSLATOR_SIGNAL_GROUP", std::to_string(SIGINT)}},
+        .out = banner,
+        .err = stopped("interrupted"),
+        .exitStatus = -1,
+        .runs = {translator("a.txt")},
+        .remaining = {"a.txt", "b.txt", "tactform.ini"},
+    };
     translating.endSignal = SIGINT;
     cases.push_back(translating);
 
-    E2ECase output{"StopKeepsTheOutputFile", {"a.txt", "b.txt", "/FILE:out.brl"},
-                   {ini, letter, {"b.txt", "2"}},
-                   {{"RECORDER_TRANSLATOR_SIGNAL_PARENT", std::to_string(SIGTERM)}},
-                   banner, "Printing stopped: terminated\n", -1,
-                   {translator("a.txt", {"/FILE:out.brl"}, "out.brl")},
-                   {"a.txt", "b.txt", "out.brl", "tactform.ini"}};
+    E2ECase output{
+        .name = "StopKeepsTheOutputFile",
+        .args = {"a.txt", "b.txt", "/FILE:out.brl"},
+        .files = {ini, letter, {"b.txt", "2"}},
+        .environment = {{"RECORDER_TRANSLATOR_SIGNAL_PARENT", std::to_string(SIGTERM)}},
+        .out = banner,
+        .err = stopped("terminated"),
+        .exitStatus = -1,
+        .runs = {translator("a.txt", {"/FILE:out.brl"}, "out.brl")},
+        .remaining = {"a.txt", "b.txt", "out.brl", "tactform.ini"},
+    };
     output.endSignal = SIGTERM;
     cases.push_back(output);
 
-    E2ECase raw{"StopKeepsTheRawInput", {"/RAW", "doc.brl", "/X:3"}, {ini, {"doc.brl", "raw"}},
-                {{"RECORDER_SENDER_SIGNAL_PARENT", std::to_string(SIGTERM)}},
-                banner + "Printing doc.brl:\n* Copy 1 of 3...\n", "Printing stopped: terminated\n",
-                -1, {sender("0,7", "doc.brl", "27,80")}, {"doc.brl", "tactform.ini"}};
+    E2ECase raw{
+        .name = "StopKeepsTheRawInput",
+        .args = {"/RAW", "doc.brl", "/X:3"},
+        .files = {ini, {"doc.brl", "raw"}},
+        .environment = {{"RECORDER_SENDER_SIGNAL_PARENT", std::to_string(SIGTERM)}},
+        .out = banner + "Printing doc.brl:\n* Copy 1 of 3...\n",
+        .err = stopped("terminated"),
+        .exitStatus = -1,
+        .runs = {sender("0,7", "doc.brl", "27,80")},
+        .remaining = {"doc.brl", "tactform.ini"},
+    };
     raw.endSignal = SIGTERM;
     cases.push_back(raw);
 }
@@ -69,20 +94,37 @@ void addStopCases(std::vector<E2ECase>& cases) {
 std::vector<E2ECase> platformCases() {
     std::vector<E2ECase> cases = {
         // Only the low 8 bits of a status reach the parent; they are read as signed.
-        {"SenderStatus128IsNegative", {"/RAW", "doc.brl"}, {ini, {"doc.brl", "raw"}},
-         {{"RECORDER_SENDER_STATUS", "128"}},
-         banner + printing("doc.brl", 1) + printingFailed, "", 1,
-         {sender("0,0", "doc.brl", "27,80")}, {"doc.brl", "tactform.ini"}},
+        {
+            .name = "SenderStatus128IsNegative",
+            .args = {"/RAW", "doc.brl"},
+            .files = {ini, {"doc.brl", "raw"}},
+            .environment = {{"RECORDER_SENDER_STATUS", "128"}},
+            .out = banner + printing("doc.brl", 1) + printingFailed,
+            .exitStatus = 1,
+            .runs = {sender("0,0", "doc.brl", "27,80")},
+            .remaining = {"doc.brl", "tactform.ini"},
+        },
 
-        {"SendRawNameWithAQuote", {"/RAW", "say \"hi\".brl"},
-         {ini, {"say \"hi\".brl", "raw"}}, {},
-         banner + printing("say \"hi\".brl", 1), "", 0,
-         {sender("0,0", "say \"hi\".brl", "27,80")}, {"say \"hi\".brl", "tactform.ini"}},
+        {
+            .name = "SendRawNameWithAQuote",
+            .args = {"/RAW", "say \"hi\".brl"},
+            .files = {ini, {"say \"hi\".brl", "raw"}},
+            .out = banner + printing("say \"hi\".brl", 1),
+            .exitStatus = 0,
+            .runs = {sender("0,0", "say \"hi\".brl", "27,80")},
+            .remaining = {"say \"hi\".brl", "tactform.ini"},
+        },
 
         // A backslash is part of the name, not an escape: ab.txt is no match.
-        {"SendRawBackslashIsNoEscape", {"/RAW", "a\\b.t?t"}, {ini, {"ab.txt", "1"}}, {}, banner,
-         "Tactform could not find file a\\b.t?t...\nPrinting is aborted!\n", 1, {},
-         {"ab.txt", "tactform.ini"}},
+        {
+            .name = "SendRawBackslashIsNoEscape",
+            .args = {"/RAW", "a\\b.t?t"},
+            .files = {ini, {"ab.txt", "1"}},
+            .out = banner,
+            .err = notFound("a\\b.t?t"),
+            .exitStatus = 1,
+            .remaining = {"ab.txt", "tactform.ini"},
+        },
     };
     addStopCases(cases);
     cases.insert(cases.end(), faultCases().begin(), faultCases().end());

@@ -16,7 +16,7 @@ struct Name {
     std::string logged;
 };
 const Name names[] = {
-    {"\u041f\u0438\u0441\u044c\u043c\u043e.txt", "ru", "??????.txt"},  // Cyrillic
+    {"\u041f\u0438\u0441\u044c\u043c\u043e.txt", "ru", "??????.txt"},           // Cyrillic
     {"\u03b3\u03c1\u03ac\u03bc\u03bc\u03b1 \u03b1.txt", "el", "?????? ?.txt"},  // best fit: µ, a
     {"x\uff02 y.txt", "fw", "x? y.txt"},  // best fit: a plain quote that splits the name
     {"\u4fe1.txt", "zh", "?.txt"},
@@ -41,10 +41,20 @@ Args remainingWith(Args others) {
 }
 
 void addNameCases(std::vector<E2ECase>& cases) {
-    E2ECase translated{"TranslateNamesTheCodePageCannotHold", {}, withNames({ini}), {}, "", "",
-                       0, {}, remainingWith({"tactform.ini"})};
-    E2ECase raw{"SendRawNamesTheCodePageCannotHold", {"/RAW"}, withNames({ini}), {}, "", "", 0,
-                {}, remainingWith({"tactform.ini"})};
+    E2ECase translated{
+        .name = "TranslateNamesTheCodePageCannotHold",
+        .args = {},
+        .files = withNames({ini}),
+        .exitStatus = 0,
+        .remaining = remainingWith({"tactform.ini"}),
+    };
+    E2ECase raw{
+        .name = "SendRawNamesTheCodePageCannotHold",
+        .args = {"/RAW"},
+        .files = withNames({ini}),
+        .exitStatus = 0,
+        .remaining = remainingWith({"tactform.ini"}),
+    };
     translated.reads = raw.reads = Args{};
     for (const Name& n : names) {
         translated.args.push_back(n.name);
@@ -64,35 +74,52 @@ void addNameCases(std::vector<E2ECase>& cases) {
     const std::string noShortName =
         ": the system code page cannot hold its name, and it has no short name; rename the file\n";
     // A wildcard name has no short form; a missing file neither. The other files are printed.
-    E2ECase wildcard{"SendRawWildcardTheCodePageCannotHoldIsRefused",
-                     {"/RAW", "\u041f\u0438\u0441\u044c*.txt", "doc.brl"},
-                     {ini, {cyrillic, "ru"}, {"doc.brl", "raw"}}, {},
-                     banner + banner + printing("doc.brl", 1),
-                     "ERROR: Cannot process file ????*.txt" + noShortName, 1,
-                     {sender("0,0", "doc.brl", "27,80")}, {"doc.brl", "tactform.ini", cyrillic}};
+    E2ECase wildcard{
+        .name = "SendRawWildcardTheCodePageCannotHoldIsRefused",
+        .args = {"/RAW", "\u041f\u0438\u0441\u044c*.txt", "doc.brl"},
+        .files = {ini, {cyrillic, "ru"}, {"doc.brl", "raw"}},
+        .out = banner + banner + printing("doc.brl", 1),
+        .err = "ERROR: Cannot process file ????*.txt" + noShortName,
+        .exitStatus = 1,
+        .runs = {sender("0,0", "doc.brl", "27,80")},
+        .remaining = {"doc.brl", "tactform.ini", cyrillic},
+    };
     wildcard.reads = Args{"raw"};
     cases.push_back(wildcard);
-    cases.push_back({"MissingFileTheCodePageCannotHoldIsRefused", {cyrillic, "a.txt"},
-                     {ini, {"a.txt", "1"}}, {}, banner + printing("a.txt", 1),
-                     "ERROR: Cannot process file ??????.txt" + noShortName, 1,
-                     {translator("a.txt"), sender("0,0", tempFile, "")},
-                     {"a.txt", "tactform.ini"}});
+    cases.push_back({
+        .name = "MissingFileTheCodePageCannotHoldIsRefused",
+        .args = {cyrillic, "a.txt"},
+        .files = {ini, {"a.txt", "1"}},
+        .out = banner + printing("a.txt", 1),
+        .err = "ERROR: Cannot process file ??????.txt" + noShortName,
+        .exitStatus = 1,
+        .runs = {translator("a.txt"), sender("0,0", tempFile, "")},
+        .remaining = {"a.txt", "tactform.ini"},
+    });
 
     // An option is no file: it has no short form, and every file is refused.
-    cases.push_back({"OptionTheCodePageCannotHoldRefusesEveryFile", {"a.txt", "/OPT:\u4fe1", "b.txt"},
-                     {ini, {"a.txt", "1"}, {"b.txt", "2"}}, {}, "",
-                     "ERROR: Cannot process file a.txt: the system code page cannot hold /OPT:?\n"
-                     "ERROR: Cannot process file b.txt: the system code page cannot hold /OPT:?\n",
-                     1, {}, {"a.txt", "b.txt", "tactform.ini"}});
+    cases.push_back({
+        .name = "OptionTheCodePageCannotHoldRefusesEveryFile",
+        .args = {"a.txt", "/OPT:\u4fe1", "b.txt"},
+        .files = {ini, {"a.txt", "1"}, {"b.txt", "2"}},
+        .err = "ERROR: Cannot process file a.txt: the system code page cannot hold /OPT:?\n"
+               "ERROR: Cannot process file b.txt: the system code page cannot hold /OPT:?\n",
+        .exitStatus = 1,
+        .remaining = {"a.txt", "b.txt", "tactform.ini"},
+    });
 
     // Read by its wide name, handed to the translator by its short one.
     const std::string atIni = "\u0438\u043d\u0438.ini";
-    cases.push_back({"AtFileTheCodePageCannotHold", {"@" + atIni, "a.txt"},
-                     {ini, {atIni, "copies=2\n"}, {"a.txt", "1"}}, {},
-                     banner + printing("a.txt", 2), "", 0,
-                     {translator("a.txt", {"@{short:" + atIni + "}"}),
-                      sender("0,7", tempFile, "27,80"), sender("727,0", tempFile, "")},
-                     {"a.txt", "tactform.ini", atIni}});
+    cases.push_back({
+        .name = "AtFileTheCodePageCannotHold",
+        .args = {"@" + atIni, "a.txt"},
+        .files = {ini, {atIni, "copies=2\n"}, {"a.txt", "1"}},
+        .out = banner + printing("a.txt", 2),
+        .exitStatus = 0,
+        .runs = {translator("a.txt", {"@{short:" + atIni + "}"}), sender("0,7", tempFile, "27,80"),
+                 sender("727,0", tempFile, "")},
+        .remaining = {"a.txt", "tactform.ini", atIni},
+    });
 }
 
 }  // namespace
@@ -100,39 +127,68 @@ void addNameCases(std::vector<E2ECase>& cases) {
 std::vector<E2ECase> platformCases() {
     std::vector<E2ECase> cases = {
         // The whole 32-bit status is read as signed: an access violation is a failure...
-        {"SenderAccessViolationIsAFailure", {"/RAW", "doc.brl"}, {ini, {"doc.brl", "raw"}},
-         {{"RECORDER_SENDER_STATUS", "0xC0000005"}},
-         banner + printing("doc.brl", 1) + printingFailed, "", 1,
-         {sender("0,0", "doc.brl", "27,80")}, {"doc.brl", "tactform.ini"}},
+        {
+            .name = "SenderAccessViolationIsAFailure",
+            .args = {"/RAW", "doc.brl"},
+            .files = {ini, {"doc.brl", "raw"}},
+            .environment = {{"RECORDER_SENDER_STATUS", "0xC0000005"}},
+            .out = banner + printing("doc.brl", 1) + printingFailed,
+            .exitStatus = 1,
+            .runs = {sender("0,0", "doc.brl", "27,80")},
+            .remaining = {"doc.brl", "tactform.ini"},
+        },
 
         // No Windows file name holds a quote, so it is reported, as it came.
-        {"SendRawNameWithAQuoteCannotExist", {"/RAW", "say \"hi\".brl"}, {ini}, {},
-         banner, "Tactform could not find file say \"hi\".brl...\nPrinting is aborted!\n", 1, {},
-         {"tactform.ini"}},
+        {
+            .name = "SendRawNameWithAQuoteCannotExist",
+            .args = {"/RAW", "say \"hi\".brl"},
+            .files = {ini},
+            .out = banner,
+            .err = notFound("say \"hi\".brl"),
+            .exitStatus = 1,
+            .remaining = {"tactform.ini"},
+        },
 
         // Neither has a directory entry, and both exist.
-        {"DeviceAndDriveRootExist", {"/RAW", "NUL", "C:\\"}, {ini}, {},
-         banner + printing("NUL", 1) + banner + printing("C:\\", 1), "", 0,
-         {sender("0,0", "NUL", "27,80"), sender("0,0", "C:\\", "27,80")}, {"tactform.ini"}},
+        {
+            .name = "DeviceAndDriveRootExist",
+            .args = {"/RAW", "NUL", "C:\\"},
+            .files = {ini},
+            .out = banner + printing("NUL", 1) + banner + printing("C:\\", 1),
+            .exitStatus = 0,
+            .runs = {sender("0,0", "NUL", "27,80"), sender("0,0", "C:\\", "27,80")},
+            .remaining = {"tactform.ini"},
+        },
     };
     addNameCases(cases);
     // ...and any other status is success, 128 too, unlike on POSIX.
     for (const char* status : {"1", "128"}) {
-        cases.push_back({std::string("SenderStatus") + status + "IsSuccess", {"/RAW", "doc.brl"},
-                         {ini, {"doc.brl", "raw"}}, {{"RECORDER_SENDER_STATUS", status}},
-                         banner + printing("doc.brl", 1), "", 0,
-                         {sender("0,0", "doc.brl", "27,80")}, {"doc.brl", "tactform.ini"}});
+        cases.push_back({
+            .name = std::string("SenderStatus") + status + "IsSuccess",
+            .args = {"/RAW", "doc.brl"},
+            .files = {ini, {"doc.brl", "raw"}},
+            .environment = {{"RECORDER_SENDER_STATUS", status}},
+            .out = banner + printing("doc.brl", 1),
+            .exitStatus = 0,
+            .runs = {sender("0,0", "doc.brl", "27,80")},
+            .remaining = {"doc.brl", "tactform.ini"},
+        });
     }
     // Ctrl+C while a copy is sent reaches the port sender too: no further copy, the temporary
     // file goes, and the status is that of a program ended by Ctrl+C. The event comes on a
     // thread of its own, so the copy is long enough for it to arrive while it runs.
-    E2ECase ctrlC{"CtrlCDuringACopy", {"a.txt", "/X:4"}, {ini, {"a.txt", "1"}},
-                  {{"RECORDER_SENDER_CTRL_EVENT", std::to_string(CTRL_C_EVENT)},
-                   {"RECORDER_SENDER_SLEEP_MS", "1000"}},
-                  banner + "Printing a.txt:\n* Copy 1 of 4...\n", "Printing stopped: interrupted\n",
-                  static_cast<int>(0xC000013A),
-                  {translator("a.txt"), sender("0,7", tempFile, "27,80")},
-                  {"a.txt", "tactform.ini"}};
+    E2ECase ctrlC{
+        .name = "CtrlCDuringACopy",
+        .args = {"a.txt", "/X:4"},
+        .files = {ini, {"a.txt", "1"}},
+        .environment = {{"RECORDER_SENDER_CTRL_EVENT", std::to_string(CTRL_C_EVENT)},
+                        {"RECORDER_SENDER_SLEEP_MS", "1000"}},
+        .out = banner + "Printing a.txt:\n* Copy 1 of 4...\n",
+        .err = stopped("interrupted"),
+        .exitStatus = static_cast<int>(0xC000013A),
+        .runs = {translator("a.txt"), sender("0,7", tempFile, "27,80")},
+        .remaining = {"a.txt", "tactform.ini"},
+    };
     ctrlC.ownConsole = true;
     cases.push_back(ctrlC);
     return cases;

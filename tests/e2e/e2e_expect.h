@@ -7,7 +7,25 @@
 #include "settings/help.h"
 
 inline const std::string banner = "TACTWRAP\n--------\n";
-inline const std::string noIni = "ERROR: Cannot open configuration file tactform.ini\n";
+inline std::string cannotOpen(const std::string& configurationFile) {
+    return "ERROR: Cannot open configuration file " + configurationFile + "\n";
+}
+inline const std::string noIni = cannotOpen("tactform.ini");
+inline const std::string fishy = "Configuration file seems fishy. Skipped reading!\n";
+inline const std::string cannotWrite = "ERROR: Cannot write to standard output\n";
+// The translator left no output: the lines for translate-and-send and for translate-only.
+inline std::string notPrinted(const std::string& name) {
+    return "Tactform could not properly process file " + name + "...\nPrinting is aborted!\n";
+}
+inline std::string notTranslated(const std::string& name) {
+    return "Tactform could not properly process file " + name + "...\nProgram is aborted!\n";
+}
+inline std::string notFound(const std::string& name) {
+    return "Tactform could not find file " + name + "...\nPrinting is aborted!\n";
+}
+inline std::string stopped(const std::string& reason) {
+    return "Printing stopped: " + reason + "\n";
+}
 inline const std::string pauseWarning =
     "WARNING: Pause is enabled while pauseCommand in INI file is empty\n";
 inline const std::string printingFailed =
@@ -15,7 +33,10 @@ inline const std::string printingFailed =
     "   towards the printer. Also check the settings you have entered\n"
     "   at the command line!\n";
 inline const std::string tempFile = "TFMTMP01.TFM";
+// The configuration most cases run with: a section header, CR LF line ends and a trailing
+// comma, as files shared with the translator are written; and the same setting plainly.
 inline const Files::value_type ini{"tactform.ini", "[tactform]\r\npausecommand=27,80,\r\n"};
+inline const Files::value_type plainIni{"tactform.ini", "pausecommand=27,80\n"};
 
 inline std::string helpScreen() {
     std::string screen;

@@ -4,38 +4,20 @@
 // left, so no failure passes as success and no user file is lost. POSIX only: the cases rely
 // on signals, file modes, /dev/full and the limits of a Linux command line.
 #include "e2e_case.h"
-
 #include "e2e_expect.h"
 
 namespace {
 
-const Files::value_type ini{"tactform.ini", "pausecommand=27,80\n"};
 const Files::value_type doc{"doc.brl", "raw"};
 const Files::value_type letter{"a.txt", "text"};
-const std::string fishy = "Configuration file seems fishy. Skipped reading!\n";
-const std::string notTranslated = "Tactform could not properly process file a.txt...\n";
-const std::string cannotWrite = "ERROR: Cannot write to standard output\n";
 // What each child says it was started with (RECORDER_REPORT_INHERITED).
 const std::string inheritedWell = "SIGPIPE default, fd 0 open, fd 1 open, fd 2 open\n";
 
-E2ECase makeCase(std::string name, Args args, Files files, std::string out, std::string err,
-                 int exitStatus, std::vector<Args> runs, Args remaining) {
-    E2ECase c;
-    c.name = std::move(name);
-    c.args = std::move(args);
-    c.files = std::move(files);
-    c.out = std::move(out);
-    c.err = std::move(err);
-    c.exitStatus = exitStatus;
-    c.runs = std::move(runs);
-    c.remaining = std::move(remaining);
-    return c;
-}
-
 // The port sender's arguments with the line settings of the configuration given.
 Args senderWithLine(const std::string& baud, const std::string& data, const std::string& footer) {
-    return {"{bin}RAREDE.EXE", "PORT=COM1", "BAUD=" + baud, "PARITY=NONE", "DATA=" + data,
-            "XON=ON", "COPIES=1", "DEBUG=OFF", "TRIM=0,0", "doc.brl", "FOOTER=" + footer};
+    return {"{bin}RAREDE.EXE", "PORT=COM1", "BAUD=" + baud,    "PARITY=NONE",
+            "DATA=" + data,    "XON=ON",    "COPIES=1",        "DEBUG=OFF",
+            "TRIM=0,0",        "doc.brl",   "FOOTER=" + footer};
 }
 
 void addSiblingCases(std::vector<E2ECase>& cases) {
@@ -43,52 +25,87 @@ void addSiblingCases(std::vector<E2ECase>& cases) {
     // for it, and must not outlive the run.
     for (auto [state, name] : {std::pair{Sibling::missing, "TranslatorMissing"},
                                std::pair{Sibling::notExecutable, "TranslatorNotExecutable"}}) {
-        E2ECase c = makeCase(name, {"a.txt"}, {ini, letter, {tempFile, "stale"}}, banner,
-                             notTranslated + "Printing is aborted!\n", 1, {}, {"a.txt", "tactform.ini"});
+        E2ECase c{
+            .name = name,
+            .args = {"a.txt"},
+            .files = {plainIni, letter, {tempFile, "stale"}},
+            .out = banner,
+            .err = notPrinted("a.txt"),
+            .exitStatus = 1,
+            .remaining = {"a.txt", "tactform.ini"},
+        };
         c.translatorFile = state;
         cases.push_back(c);
     }
     for (auto [state, name] : {std::pair{Sibling::missing, "SenderMissing"},
                                std::pair{Sibling::notExecutable, "SenderNotExecutable"}}) {
-        E2ECase c = makeCase(name, {"a.txt", "/X:2"}, {ini, letter},
-                             banner + "Printing a.txt:\n* Copy 1 of 2...\n" + printingFailed +
-                                 "* Copy 2 of 2...\n" + printingFailed,
-                             "", 1, {translator("a.txt")}, {"a.txt", "tactform.ini"});
+        E2ECase c{
+            .name = name,
+            .args = {"a.txt", "/X:2"},
+            .files = {plainIni, letter},
+            .out = banner + "Printing a.txt:\n* Copy 1 of 2...\n" + printingFailed +
+                   "* Copy 2 of 2...\n" + printingFailed,
+            .exitStatus = 1,
+            .runs = {translator("a.txt")},
+            .remaining = {"a.txt", "tactform.ini"},
+        };
         c.senderFile = state;
         cases.push_back(c);
     }
 
-    E2ECase translatorKilled =
-        makeCase("TranslatorKilledBySignal", {"a.txt"}, {ini, letter, {tempFile, "stale"}}, banner,
-                 notTranslated + "Printing is aborted!\n", 1, {translator("a.txt")},
-                 {"a.txt", "tactform.ini"});
+    E2ECase translatorKilled{
+        .name = "TranslatorKilledBySignal",
+        .args = {"a.txt"},
+        .files = {plainIni, letter, {tempFile, "stale"}},
+        .out = banner,
+        .err = notPrinted("a.txt"),
+        .exitStatus = 1,
+        .runs = {translator("a.txt")},
+        .remaining = {"a.txt", "tactform.ini"},
+    };
     translatorKilled.environment = {{"RECORDER_TRANSLATOR_SIGNAL", "9"}};
     cases.push_back(translatorKilled);
 
-    E2ECase senderKilled = makeCase(
-        "SenderKilledBySignal", {"a.txt", "/X:2"}, {ini, letter},
-        banner + "Printing a.txt:\n* Copy 1 of 2...\n" + printingFailed + "* Copy 2 of 2...\n" +
-            printingFailed,
-        "", 1, {translator("a.txt"), sender("0,7", tempFile, "27,80"), sender("727,0", tempFile, "")},
-        {"a.txt", "tactform.ini"});
+    E2ECase senderKilled{
+        .name = "SenderKilledBySignal",
+        .args = {"a.txt", "/X:2"},
+        .files = {plainIni, letter},
+        .out = banner + "Printing a.txt:\n* Copy 1 of 2...\n" + printingFailed +
+               "* Copy 2 of 2...\n" + printingFailed,
+        .exitStatus = 1,
+        .runs = {translator("a.txt"), sender("0,7", tempFile, "27,80"),
+                 sender("727,0", tempFile, "")},
+        .remaining = {"a.txt", "tactform.ini"},
+    };
     senderKilled.environment = {{"RECORDER_SENDER_SIGNAL", "9"}};
     cases.push_back(senderKilled);
 
     // The status byte is signed: 255 is -1, and 256 arrives as 0.
-    for (auto [status, failed] : {std::pair{"1", false}, std::pair{"255", true}, std::pair{"256", false}}) {
-        E2ECase c = makeCase(std::string("SenderStatus") + status, {"/RAW", "doc.brl"}, {ini, doc},
-                             banner + printing("doc.brl", 1) + (failed ? printingFailed : ""), "",
-                             failed ? 1 : 0, {sender("0,0", "doc.brl", "27,80")},
-                             {"doc.brl", "tactform.ini"});
+    for (auto [status, failed] :
+         {std::pair{"1", false}, std::pair{"255", true}, std::pair{"256", false}}) {
+        E2ECase c{
+            .name = std::string("SenderStatus") + status,
+            .args = {"/RAW", "doc.brl"},
+            .files = {plainIni, doc},
+            .out = banner + printing("doc.brl", 1) + (failed ? printingFailed : ""),
+            .exitStatus = failed ? 1 : 0,
+            .runs = {sender("0,0", "doc.brl", "27,80")},
+            .remaining = {"doc.brl", "tactform.ini"},
+        };
         c.environment = {{"RECORDER_SENDER_STATUS", status}};
         cases.push_back(c);
     }
 
     // Only the output file tells whether the translator worked, never its status.
-    E2ECase translatorStatus =
-        makeCase("TranslatorStatusIsNotLookedAt", {"a.txt"}, {ini, letter},
-                 banner + printing("a.txt", 1), "", 0,
-                 {translator("a.txt"), sender("0,0", tempFile, "")}, {"a.txt", "tactform.ini"});
+    E2ECase translatorStatus{
+        .name = "TranslatorStatusIsNotLookedAt",
+        .args = {"a.txt"},
+        .files = {plainIni, letter},
+        .out = banner + printing("a.txt", 1),
+        .exitStatus = 0,
+        .runs = {translator("a.txt"), sender("0,0", tempFile, "")},
+        .remaining = {"a.txt", "tactform.ini"},
+    };
     translatorStatus.environment = {{"RECORDER_TRANSLATOR_STATUS", "255"}};
     cases.push_back(translatorStatus);
 }
@@ -100,50 +117,95 @@ void addConfigurationCases(std::vector<E2ECase>& cases) {
     const std::vector<Args> sentWithPause{sender("0,0", "doc.brl", "27,80")};
     const std::vector<Args> sentWithoutPause{sender("0,0", "doc.brl", "")};
 
-    cases.push_back(makeCase("EmptyConfigurationFile", rawDoc, {{"tactform.ini", ""}, doc},
-                             pauseWarning + printed, "", 0, sentWithoutPause, bothFiles));
-    cases.push_back(makeCase("ConfigurationOfNulBytesOnly", rawDoc,
-                             {{"tactform.ini", std::string(1000, '\0')}, doc},
-                             fishy + pauseWarning + printed, "", 0, sentWithoutPause, bothFiles));
+    cases.push_back({
+        .name = "EmptyConfigurationFile",
+        .args = rawDoc,
+        .files = {{"tactform.ini", ""}, doc},
+        .out = pauseWarning + printed,
+        .exitStatus = 0,
+        .runs = sentWithoutPause,
+        .remaining = bothFiles,
+    });
+    cases.push_back({
+        .name = "ConfigurationOfNulBytesOnly",
+        .args = rawDoc,
+        .files = {{"tactform.ini", std::string(1000, '\0')}, doc},
+        .out = fishy + pauseWarning + printed,
+        .exitStatus = 0,
+        .runs = sentWithoutPause,
+        .remaining = bothFiles,
+    });
 
     // Every byte value from 255 down: Ctrl-Z (26) ends the file, and the one line before it
     // holds an "=" under a key that is no key of ours.
     std::string junk;
     for (int c = 255; c >= 0; --c) junk.push_back(static_cast<char>(c));
-    cases.push_back(makeCase("BinaryJunkAsConfigurationFile", {"@junk.bin", "/RAW", "doc.brl"},
-                             {ini, doc, {"junk.bin", junk}}, printed, "", 0, sentWithPause,
-                             {"doc.brl", "junk.bin", "tactform.ini"}));
+    cases.push_back({
+        .name = "BinaryJunkAsConfigurationFile",
+        .args = {"@junk.bin", "/RAW", "doc.brl"},
+        .files = {plainIni, doc, {"junk.bin", junk}},
+        .out = printed,
+        .exitStatus = 0,
+        .runs = sentWithPause,
+        .remaining = {"doc.brl", "junk.bin", "tactform.ini"},
+    });
 
-    E2ECase longLine = makeCase("TenMegabyteLine", rawDoc, {doc}, fishy + printed, "", 0,
-                                sentWithPause, bothFiles);
+    E2ECase longLine{
+        .name = "TenMegabyteLine",
+        .args = rawDoc,
+        .files = {doc},
+        .out = fishy + printed,
+        .exitStatus = 0,
+        .runs = sentWithPause,
+        .remaining = bothFiles,
+    };
     longLine.largeFiles = {{"tactform.ini", [] {
-        return "pausecommand=27,80\n" + std::string(10 << 20, 'x') + "\ncopies=5\n";
-    }}};
+                                return "pausecommand=27,80\n" + std::string(10 << 20, 'x') +
+                                       "\ncopies=5\n";
+                            }}};
     cases.push_back(longLine);
 
-    E2ECase manyLines = makeCase(
-        "MillionShortLines", rawDoc, {doc}, banner + printing("doc.brl", 2), "", 0,
-        {sender("0,7", "doc.brl", "27,80"), sender("727,0", "doc.brl", "27,80")}, bothFiles);
+    E2ECase manyLines{
+        .name = "MillionShortLines",
+        .args = rawDoc,
+        .files = {doc},
+        .out = banner + printing("doc.brl", 2),
+        .exitStatus = 0,
+        .runs = {sender("0,7", "doc.brl", "27,80"), sender("727,0", "doc.brl", "27,80")},
+        .remaining = bothFiles,
+    };
     manyLines.largeFiles = {{"tactform.ini", [] {
-        std::string lines = "pausecommand=27,80\n";
-        for (int i = 0; i < 1000000; ++i) lines += "copies=2\n";
-        return lines;
-    }}};
+                                 std::string lines = "pausecommand=27,80\n";
+                                 for (int i = 0; i < 1000000; ++i) lines += "copies=2\n";
+                                 return lines;
+                             }}};
     cases.push_back(manyLines);
 
     // The last values that convert: wordlength keeps its low 8 bits; /X:1 keeps the run short.
-    cases.push_back(makeCase(
-        "ValuesAtTheUpperLimits", {"/RAW", "doc.brl", "/X:1"},
-        {{"tactform.ini", "baudrate=214748364\nwordlength=2147483647\nparity=2147483647\n"
-                          "copies=2147483647\npause=0x7FFFFFFF\npausecommand=27\n"},
-         doc},
-        printed, "", 0, {senderWithLine("2147483640", "-1", "27")}, bothFiles));
-    cases.push_back(makeCase(
-        "ValuesAtTheLowerLimits", {"/RAW", "doc.brl", "/X:1"},
-        {{"tactform.ini", "baudrate=-214748364\nwordlength=-2147483648\nparity=-2147483648\n"
-                          "copies=-2147483648\npause=0x80000000\npausecommand=27\n"},
-         doc},
-        printed, "", 0, {senderWithLine("-2147483640", "0", "27")}, bothFiles));
+    cases.push_back({
+        .name = "ValuesAtTheUpperLimits",
+        .args = {"/RAW", "doc.brl", "/X:1"},
+        .files = {{"tactform.ini",
+                   "baudrate=214748364\nwordlength=2147483647\nparity=2147483647\n"
+                   "copies=2147483647\npause=0x7FFFFFFF\npausecommand=27\n"},
+                  doc},
+        .out = printed,
+        .exitStatus = 0,
+        .runs = {senderWithLine("2147483640", "-1", "27")},
+        .remaining = bothFiles,
+    });
+    cases.push_back({
+        .name = "ValuesAtTheLowerLimits",
+        .args = {"/RAW", "doc.brl", "/X:1"},
+        .files = {{"tactform.ini",
+                   "baudrate=-214748364\nwordlength=-2147483648\nparity=-2147483648\n"
+                   "copies=-2147483648\npause=0x80000000\npausecommand=27\n"},
+                  doc},
+        .out = printed,
+        .exitStatus = 0,
+        .runs = {senderWithLine("-2147483640", "0", "27")},
+        .remaining = bothFiles,
+    });
 
     // One past a limit ends the run before anything runs or is deleted.
     struct PastLimit {
@@ -159,20 +221,29 @@ void addConfigurationCases(std::vector<E2ECase>& cases) {
                               PastLimit{"PauseOnePastTheBottom", "pause=-2147483649"}}) {
         std::string text = line;
         std::size_t equals = text.find('=');
-        cases.push_back(makeCase(
-            name, rawDoc, {{"tactform.ini", text + "\n"}, doc, {tempFile, "kept"}}, "",
-            "ERROR: Invalid number \"" + text.substr(equals + 1) + "\" for key " +
-                text.substr(0, equals) + " in tactform.ini line 1\n",
-            2, {}, {tempFile, "doc.brl", "tactform.ini"}));
+        cases.push_back({
+            .name = name,
+            .args = rawDoc,
+            .files = {{"tactform.ini", text + "\n"}, doc, {tempFile, "kept"}},
+            .err = "ERROR: Invalid number \"" + text.substr(equals + 1) + "\" for key " +
+                   text.substr(0, equals) + " in tactform.ini line 1\n",
+            .exitStatus = 2,
+            .remaining = {tempFile, "doc.brl", "tactform.ini"},
+        });
     }
     for (auto [name, option] : {PastLimit{"CopiesOptionOnePastTheTop", "/X:2147483648"},
                                 PastLimit{"BaudOptionOnePastTheBottom", "/COM1:-2147483649"},
                                 PastLimit{"PauseOptionWithNineHexDigits", "/PAUSE:0x100000000"}}) {
         std::string text = option;
-        cases.push_back(makeCase(name, {"/RAW", "doc.brl", text}, {ini, doc}, "",
-                                 "ERROR: Invalid number \"" + text.substr(text.find(':') + 1) +
-                                     "\" in option " + text + "\n",
-                                 2, {}, bothFiles));
+        cases.push_back({
+            .name = name,
+            .args = {"/RAW", "doc.brl", text},
+            .files = {plainIni, doc},
+            .err = "ERROR: Invalid number \"" + text.substr(text.find(':') + 1) + "\" in option " +
+                   text + "\n",
+            .exitStatus = 2,
+            .remaining = bothFiles,
+        });
     }
 }
 
@@ -180,10 +251,15 @@ void addCommandLineCases(std::vector<E2ECase>& cases) {
     Args tenThousand{"a.txt"};
     Args passed = manyTimes("/CPL:32", 9999);
     tenThousand.insert(tenThousand.end(), passed.begin(), passed.end());
-    cases.push_back(makeCase("TenThousandArguments", tenThousand, {ini, letter},
-                             banner + printing("a.txt", 1), "", 0,
-                             {translator("a.txt", passed), sender("0,0", tempFile, "")},
-                             {"a.txt", "tactform.ini"}));
+    cases.push_back({
+        .name = "TenThousandArguments",
+        .args = tenThousand,
+        .files = {plainIni, letter},
+        .out = banner + printing("a.txt", 1),
+        .exitStatus = 0,
+        .runs = {translator("a.txt", passed), sender("0,0", tempFile, "")},
+        .remaining = {"a.txt", "tactform.ini"},
+    });
 
     // Linux refuses any one argument of 128 KiB or more, so 1 MB of arguments is eight of the
     // longest it allows, all handed on to the translator.
@@ -191,68 +267,118 @@ void addCommandLineCases(std::vector<E2ECase>& cases) {
     Args megabyte = manyTimes(longest, 8);
     Args withFile = megabyte;
     withFile.insert(withFile.begin(), "a.txt");
-    cases.push_back(makeCase("OneMegabyteOfArguments", withFile, {ini, letter},
-                             banner + printing("a.txt", 1), "", 0,
-                             {translator("a.txt", megabyte), sender("0,0", tempFile, "")},
-                             {"a.txt", "tactform.ini"}));
+    cases.push_back({
+        .name = "OneMegabyteOfArguments",
+        .args = withFile,
+        .files = {plainIni, letter},
+        .out = banner + printing("a.txt", 1),
+        .exitStatus = 0,
+        .runs = {translator("a.txt", megabyte), sender("0,0", tempFile, "")},
+        .remaining = {"a.txt", "tactform.ini"},
+    });
 
     const std::string longName(128 * 1024 - 1, 'n');
-    cases.push_back(makeCase("LongestArgumentAsAFileName", {"/RAW", longName}, {ini}, banner,
-                             "Tactform could not find file " + longName + "...\nPrinting is aborted!\n",
-                             1, {}, {"tactform.ini"}));
+    cases.push_back({
+        .name = "LongestArgumentAsAFileName",
+        .args = {"/RAW", longName},
+        .files = {plainIni},
+        .out = banner,
+        .err = notFound(longName),
+        .exitStatus = 1,
+        .remaining = {"tactform.ini"},
+    });
 
     Args hundred = manyTimes("doc.brl", 100);
     hundred.insert(hundred.end(), {"/RAW", "/X:0"});
     std::string thirtyTwo;
     for (int i = 0; i < 32; ++i) thirtyTwo += banner + "Printing doc.brl:\n";
     std::string dropped;
-    for (int i = 0; i < 68; ++i) dropped += "Too many input files! Only the first 32will be printed!\n";
-    cases.push_back(makeCase("HundredInputFiles", hundred, {ini, doc}, thirtyTwo, dropped, 1, {},
-                             {"doc.brl", "tactform.ini"}));
+    for (int i = 0; i < 68; ++i)
+        dropped += "Too many input files! Only the first 32will be printed!\n";
+    cases.push_back({
+        .name = "HundredInputFiles",
+        .args = hundred,
+        .files = {plainIni, doc},
+        .out = thirtyTwo,
+        .err = dropped,
+        .exitStatus = 1,
+        .remaining = {"doc.brl", "tactform.ini"},
+    });
 
     // Blanks, quotes and bytes that are not ASCII (nor UTF-8) reach the children unchanged.
     const std::string title = "/TITLE:\"Dear\" caf\xc3\xa9";
     const std::string odd = "\xff\xfe.txt";
-    cases.push_back(makeCase(
-        "BlanksQuotesAndNonAsciiBytes", {"my letter.txt", title, odd},
-        {ini, {"my letter.txt", "1"}, {odd, "2"}},
-        banner + printing("my letter.txt", 1) + banner + printing(odd, 1), "", 0,
-        {translator("my letter.txt", {title}), sender("0,0", tempFile, ""), translator(odd, {title}),
-         sender("0,0", tempFile, "")},
-        {"my letter.txt", "tactform.ini", odd}));
+    cases.push_back({
+        .name = "BlanksQuotesAndNonAsciiBytes",
+        .args = {"my letter.txt", title, odd},
+        .files = {plainIni, {"my letter.txt", "1"}, {odd, "2"}},
+        .out = banner + printing("my letter.txt", 1) + banner + printing(odd, 1),
+        .exitStatus = 0,
+        .runs = {translator("my letter.txt", {title}), sender("0,0", tempFile, ""),
+                 translator(odd, {title}), sender("0,0", tempFile, "")},
+        .remaining = {"my letter.txt", "tactform.ini", odd},
+    });
 }
 
 void addOutputFileCases(std::vector<E2ECase>& cases) {
     // The translator cannot write a file where a directory stands: no success, and the
     // directory stays.
-    E2ECase fileIsDirectory = makeCase(
-        "FileOptionNamingADirectory", {"a.txt", "/FILE:out"}, {ini, letter}, banner,
-        notTranslated + "Program is aborted!\n", 1, {translator("a.txt", {"/FILE:out"}, "out")},
-        {"a.txt", "out", "tactform.ini"});
+    E2ECase fileIsDirectory{
+        .name = "FileOptionNamingADirectory",
+        .args = {"a.txt", "/FILE:out"},
+        .files = {plainIni, letter},
+        .out = banner,
+        .err = notTranslated("a.txt"),
+        .exitStatus = 1,
+        .runs = {translator("a.txt", {"/FILE:out"}, "out")},
+        .remaining = {"a.txt", "out", "tactform.ini"},
+    };
     fileIsDirectory.directories = {"out"};
     cases.push_back(fileIsDirectory);
 
-    E2ECase tempIsDirectory = makeCase(
-        "TemporaryFileNameTakenByADirectory", {"a.txt"}, {ini, letter}, banner,
-        notTranslated + "Printing is aborted!\n", 1, {translator("a.txt")},
-        {tempFile, "a.txt", "tactform.ini"});
+    E2ECase tempIsDirectory{
+        .name = "TemporaryFileNameTakenByADirectory",
+        .args = {"a.txt"},
+        .files = {plainIni, letter},
+        .out = banner,
+        .err = notPrinted("a.txt"),
+        .exitStatus = 1,
+        .runs = {translator("a.txt")},
+        .remaining = {tempFile, "a.txt", "tactform.ini"},
+    };
     tempIsDirectory.directories = {tempFile};
     cases.push_back(tempIsDirectory);
 
-    cases.push_back(makeCase("FileOptionInAMissingDirectory", {"a.txt", "/FILE:none/out.brl"},
-                             {ini, letter}, banner, notTranslated + "Program is aborted!\n", 1,
-                             {translator("a.txt", {"/FILE:none/out.brl"}, "none/out.brl")},
-                             {"a.txt", "tactform.ini"}));
+    cases.push_back({
+        .name = "FileOptionInAMissingDirectory",
+        .args = {"a.txt", "/FILE:none/out.brl"},
+        .files = {plainIni, letter},
+        .out = banner,
+        .err = notTranslated("a.txt"),
+        .exitStatus = 1,
+        .runs = {translator("a.txt", {"/FILE:none/out.brl"}, "none/out.brl")},
+        .remaining = {"a.txt", "tactform.ini"},
+    });
 }
 
 void addStreamCases(std::vector<E2ECase>& cases) {
     const Files debugIni{{"tactform.ini", "debug=on\npause=0\n"}};
-    E2ECase stdinClosed = makeCase("DebugModeWithStandardInputClosed", {}, debugIni, "", "", 0, {},
-                                   {"tactform.ini"});
+    E2ECase stdinClosed{
+        .name = "DebugModeWithStandardInputClosed",
+        .args = {},
+        .files = debugIni,
+        .exitStatus = 0,
+        .remaining = {"tactform.ini"},
+    };
     stdinClosed.stdinStream = Stream::closed;
     cases.push_back(stdinClosed);
-    cases.push_back(makeCase("DebugModeWithStandardInputAtItsEnd", {}, debugIni, "", "", 0, {},
-                             {"tactform.ini"}));
+    cases.push_back({
+        .name = "DebugModeWithStandardInputAtItsEnd",
+        .args = {},
+        .files = debugIni,
+        .exitStatus = 0,
+        .remaining = {"tactform.ini"},
+    });
 
     // Standard output that cannot be written is said once on standard error. The children
     // still start with every standard stream open and with the default SIGPIPE, the
@@ -262,29 +388,53 @@ void addStreamCases(std::vector<E2ECase>& cases) {
     for (auto [stream, name] : {std::pair{Stream::closed, "StandardOutputClosed"},
                                 std::pair{Stream::fullDisk, "StandardOutputOnAFullDisk"},
                                 std::pair{Stream::brokenPipe, "StandardOutputToABrokenPipe"}}) {
-        E2ECase c = makeCase(name, {"a.txt", "/X:2"}, {ini, letter}, "",
-                             inheritedWell + cannotWrite + inheritedWell + inheritedWell, 0, twoCopies,
-                             {"a.txt", "tactform.ini"});
+        E2ECase c{
+            .name = name,
+            .args = {"a.txt", "/X:2"},
+            .files = {plainIni, letter},
+            .err = inheritedWell + cannotWrite + inheritedWell + inheritedWell,
+            .exitStatus = 0,
+            .runs = twoCopies,
+            .remaining = {"a.txt", "tactform.ini"},
+        };
         c.environment = {{"RECORDER_REPORT_INHERITED", "1"}};
         c.stdoutStream = stream;
         cases.push_back(c);
     }
 
-    E2ECase failingOnFullDisk =
-        makeCase("FailingSenderWithStandardOutputOnAFullDisk", {"/RAW", "doc.brl"}, {ini, doc}, "",
-                 cannotWrite, 1, {sender("0,0", "doc.brl", "27,80")}, {"doc.brl", "tactform.ini"});
+    E2ECase failingOnFullDisk{
+        .name = "FailingSenderWithStandardOutputOnAFullDisk",
+        .args = {"/RAW", "doc.brl"},
+        .files = {plainIni, doc},
+        .err = cannotWrite,
+        .exitStatus = 1,
+        .runs = {sender("0,0", "doc.brl", "27,80")},
+        .remaining = {"doc.brl", "tactform.ini"},
+    };
     failingOnFullDisk.environment = {{"RECORDER_SENDER_STATUS", "-1"}};
     failingOnFullDisk.stdoutStream = Stream::fullDisk;
     cases.push_back(failingOnFullDisk);
 
-    E2ECase helpClosed = makeCase("HelpWithStandardOutputClosed", {"/H"}, {ini}, "", cannotWrite, 0,
-                                  {}, {"tactform.ini"});
+    E2ECase helpClosed{
+        .name = "HelpWithStandardOutputClosed",
+        .args = {"/H"},
+        .files = {plainIni},
+        .err = cannotWrite,
+        .exitStatus = 0,
+        .remaining = {"tactform.ini"},
+    };
     helpClosed.stdoutStream = Stream::closed;
     cases.push_back(helpClosed);
 
-    E2ECase stderrClosed =
-        makeCase("FailingTranslatorWithStandardErrorClosed", {"a.txt"}, {ini, letter}, banner, "", 1,
-                 {translator("a.txt")}, {"a.txt", "tactform.ini"});
+    E2ECase stderrClosed{
+        .name = "FailingTranslatorWithStandardErrorClosed",
+        .args = {"a.txt"},
+        .files = {plainIni, letter},
+        .out = banner,
+        .exitStatus = 1,
+        .runs = {translator("a.txt")},
+        .remaining = {"a.txt", "tactform.ini"},
+    };
     stderrClosed.environment = {{"RECORDER_TRANSLATOR_FAIL", "*"}};
     stderrClosed.stderrStream = Stream::closed;
     cases.push_back(stderrClosed);

@@ -139,7 +139,7 @@ TEST_F(FolderLock, StopWhileWaitingEndsTheWait) {
 
     EXPECT_EQ(resultB.endSignal, SIGTERM);
     EXPECT_EQ(resultB.out, waiting);
-    EXPECT_EQ(resultB.err, "Printing stopped: terminated\n");
+    EXPECT_EQ(resultB.err, stopped("terminated"));
     EXPECT_EQ(recordedRuns(b.children), std::vector<Args>{});
     EXPECT_EQ(resultA.exitStatus, 0);
     EXPECT_EQ(readWholeFile(a.sent.string()), timesText("translated document A\n", 2));
