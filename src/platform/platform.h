@@ -46,7 +46,8 @@ std::string ownExecutablePath(const char* argv0);
 // Starts the program file at args[0] (no search of the search path) with args, sharing the
 // console and environment, and waits for it. Arguments a child does not receive exactly
 // (childReceivesExactly) are the caller's to refuse; on Windows argument 0 goes by its short
-// form. Exit status as a signed value; -1 when it cannot be started or is ended by a signal.
+// form. Exit status as a signed value; -1 when it cannot be started or is ended by a signal,
+// and when a stop was requested (catchStopRequests) before it could start: then nothing starts.
 int32_t runProgram(const std::vector<std::string>& args);
 
 // True when a directory entry of that name exists, a file or a directory alike; a name with

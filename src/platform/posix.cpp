@@ -48,23 +48,51 @@ bool childReceivesExactly(const std::string&) { return true; }
 
 std::string shortPath(const std::string&) { return ""; }
 
+namespace {
+
+volatile sig_atomic_t caughtSignal = 0;
+
+extern "C" void noteSignal(int number) { caughtSignal = number; }
+
+sigset_t stopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, number);
+    return set;
+}
+
+}  // namespace
+
 int32_t runProgram(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
 
-    // A child starts with the default SIGPIPE, not with the one this program ignores.
+    // The stop signals wait while we decide: one that came after the caller last looked must
+    // not let a child start, and a whole copy go out, after the user asked to stop.
+    const sigset_t stops = stopSignals();
+    sigset_t unblocked;
+    sigprocmask(SIG_BLOCK, &stops, &unblocked);
+    if (caughtSignal != 0) {
+        sigprocmask(SIG_SETMASK, &unblocked, nullptr);
+        return -1;
+    }
+    // A child starts with the default SIGPIPE, not with the one this program ignores, and
+    // with the stop signals as open to it as they were to us.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, static_cast<short>(POSIX_SPAWN_SETSIGDEF));
+    posix_spawnattr_setsigmask(&attributes, &unblocked);
+    posix_spawnattr_setflags(&attributes,
+                             static_cast<short>(POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK));
     pid_t child;
     int spawnError = posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
+    sigprocmask(SIG_SETMASK, &unblocked, nullptr);
     if (spawnError != 0) return -1;
     int status;
     while (waitpid(child, &status, 0) < 0) {
@@ -121,14 +149,6 @@ std::FILE* openForReading(const std::string& name) {
 
 // unlink, not remove: an empty directory of that name must survive.
 void deleteFile(const std::string& name) { unlink(name.c_str()); }
-
-namespace {
-
-volatile sig_atomic_t caughtSignal = 0;
-
-extern "C" void noteSignal(int number) { caughtSignal = number; }
-
-}  // namespace
 
 // One read of one byte: what follows on standard input is left for whoever reads it next.
 void readOneCharacter() {

@@ -152,12 +152,24 @@ int32_t runProgram(const std::vector<std::string>& args) {
     startup.hStdOutput = inheritableStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = inheritableStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION child{};
-    if (!CreateProcessW(widened(path).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                        nullptr, nullptr, &startup, &child)) {
+    // Made suspended, and let go only when no stop was asked for meanwhile: a Ctrl+C that came
+    // after the caller last looked must not let a whole copy go out.
+    if (!CreateProcessW(widened(path).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED, nullptr, nullptr, &startup, &child)) {
         return -1;
+    }
+    const bool stopping = stopRequest() != StopRequest::none;
+    if (stopping) {
+        TerminateProcess(child.hProcess, 1);
+    } else {
+        ResumeThread(child.hThread);
     }
     CloseHandle(child.hThread);
     WaitForSingleObject(child.hProcess, INFINITE);
+    if (stopping) {
+        CloseHandle(child.hProcess);
+        return -1;
+    }
     DWORD status;
     bool known = GetExitCodeProcess(child.hProcess, &status);
     CloseHandle(child.hProcess);

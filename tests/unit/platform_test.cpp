@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -96,5 +98,22 @@ TEST_F(Platform, FolderLockInAMissingFolderCannotBeMade) {
     platform::FolderLock lock(at("none/print.lck"));
     EXPECT_EQ(lock.tryTake(), platform::LockAttempt::cannotBeMade);
 }
+
+#ifndef _WIN32
+// A stop noted before a child could start keeps it from starting, so no copy goes out after
+// the user asked to stop. In a child process of the test's own: the note cannot be undone.
+TEST_F(Platform, NoProgramStartsOnceAStopIsNoted) {
+    const std::string started = at("started");
+    EXPECT_EXIT(
+        {
+            platform::catchStopRequests();
+            std::raise(SIGTERM);
+            int32_t status = platform::runProgram({"/bin/sh", "-c", "echo > '" + started + "'"});
+            std::exit(status == -1 && !fs::exists(started) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(fs::exists(started));
+}
+#endif
 
 }  // namespace
