@@ -6,7 +6,6 @@
    read. Exits 0 only when the program succeeded and exactly BYTES arrived. */
 #define _GNU_SOURCE /* cfmakeraw and the pseudo-terminal calls */
 #include <errno.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,6 +13,8 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "pseudo_terminal.h"
 
 extern char **environ;
 
@@ -23,29 +24,26 @@ int main(int argc, char **argv) {
         return 2;
     }
     long long expected = atoll(argv[1]);
-    int controller = posix_openpt(O_RDWR | O_NOCTTY);
-    if (controller < 0 || grantpt(controller) != 0 || unlockpt(controller) != 0) {
+    struct pseudo_terminal line;
+    if (pseudo_terminal_open(&line, 0) != 0) {
         perror("pty_reader: pseudo-terminal");
         return 1;
     }
-    const char *path = ptsname(controller);
-    int line = open(path, O_RDWR | O_NOCTTY);
     struct termios t;
-    if (line < 0 || tcgetattr(line, &t) != 0) {
-        perror(path);
+    if (tcgetattr(line.device, &t) != 0) {
+        perror(line.path);
         return 1;
     }
     /* No output processing, so every byte written is a byte read here. */
     cfmakeraw(&t);
-    if (tcsetattr(line, TCSANOW, &t) != 0 || setenv("RAREDE_COM1", path, 1) != 0) {
-        perror(path);
+    if (tcsetattr(line.device, TCSANOW, &t) != 0 || setenv("RAREDE_COM1", line.path, 1) != 0) {
+        perror(line.path);
         return 1;
     }
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, line, STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, controller);
+    posix_spawn_file_actions_adddup2(&actions, line.device, STDOUT_FILENO);
     struct timespec start, end;
     clock_gettime(CLOCK_MONOTONIC, &start);
     pid_t pid;
@@ -55,12 +53,12 @@ int main(int argc, char **argv) {
         return 1;
     }
     /* Once the writer has closed its side, reads end with EIO after the last byte. */
-    close(line);
+    close(line.device);
 
     static char buffer[1 << 16];
     long long received = 0;
     for (;;) {
-        ssize_t n = read(controller, buffer, sizeof buffer);
+        ssize_t n = read(line.controller, buffer, sizeof buffer);
         if (n > 0) {
             received += n;
         } else if (n == 0 || errno != EINTR) {

@@ -22,7 +22,7 @@ cp "$build/tactwrap" "$run/tactwrap"
 cc -O2 -o "$run/tactform.exe" bench/idle_sibling.c
 cp "$run/tactform.exe" "$run/RAREDE.EXE"
 cc -O2 -I src -o "$run/reference" bench/reference.c
-cc -O2 -o "$run/pty_reader" bench/pty_reader.c
+cc -O2 -I tools/common -o "$run/pty_reader" bench/pty_reader.c
 cd "$run"
 pause_command=27,80
 printf 'pausecommand=%s\n' "$pause_command" >tactform.ini

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "process.h"
+#include "test_process.h"
 
 using Args = std::vector<std::string>;
 using Files = std::vector<std::pair<std::string, std::string>>;  // name, content

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_case.h"
-#include "process.h"
+#include "test_process.h"
 #include "sandbox.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "e2e_case.h"
-#include "process.h"
+#include "test_process.h"
 
 namespace fs = std::filesystem;
 

@@ -23,6 +23,7 @@
 #include "byte_values.h"
 #include "platform/console.h"
 #include "embosser_file.h"
+#include "pseudo_terminal.h"
 #include "reception.h"
 #include "settings/config_reader.h"
 
@@ -71,28 +72,6 @@ bool readSetup(const std::vector<std::string>& arguments, Setup& setup) {
     return true;
 }
 
-// The controlling side of a new pseudo-terminal and the path of its device side, which is
-// kept open here too so that senders coming and going never hang the line up.
-struct Line {
-    int controller = -1;
-    int device = -1;
-    std::string path;
-};
-
-bool openLine(Line& line) {
-    line.controller = posix_openpt(O_RDWR | O_NOCTTY);
-    if (line.controller < 0 || grantpt(line.controller) != 0 || unlockpt(line.controller) != 0) {
-        return false;
-    }
-    const char* path = ptsname(line.controller);
-    if (!path) return false;
-    line.path = path;
-    line.device = open(path, O_RDWR | O_NOCTTY);
-    int flags = fcntl(line.controller, F_GETFL);
-    return line.device >= 0 && flags >= 0 &&
-           fcntl(line.controller, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
 // Reads what is waiting; false when the line failed.
 bool readWaiting(int fd, std::string& received) {
     char buffer[4096];
@@ -115,7 +94,7 @@ bool jobEnded(const std::string& received) {
 }
 
 // Receives until a stop request, the quiet time after a trailer or the idle timeout.
-bool receiveBytes(const Line& line, std::string& received) {
+bool receiveBytes(const pseudo_terminal& line, std::string& received) {
     sigset_t stopSignals, waitMask;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
@@ -148,8 +127,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     Setup setup;
     if (!readSetup(arguments, setup)) return 2;
-    Line line;
-    if (!openLine(line)) {
+    pseudo_terminal line;
+    if (pseudo_terminal_open(&line, O_NONBLOCK) != 0) {
         std::cerr << "virtual-embosser: cannot open a pseudo-terminal: " << std::strerror(errno)
                   << "\n";
         return 2;

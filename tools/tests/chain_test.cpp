@@ -10,9 +10,9 @@
 
 #include "embosser_file.h"
 #include "programs.h"
-#include "support/child.h"
 #include "support/pty.h"
 #include "support/temp_dir.h"
+#include "support/tool_process.h"
 
 namespace {
 
@@ -34,14 +34,14 @@ protected:
         dir.write("note.txt", "A second, shorter text.\n");
     }
 
-    Outcome tactwrap(const std::vector<std::string>& arguments) {
+    ProcessResult tactwrap(const std::vector<std::string>& arguments) {
         return run(tactwrapProgram, arguments, dir.path(), {{"RAREDE_COM1", line.path()}}, &line);
     }
 
     // The translation of text, made through tactwrap's translate-only mode.
     Parts translated(const std::string& text, const std::string& output) {
-        Outcome o = tactwrap({text, "/LPP:4", "/FILE:" + output});
-        EXPECT_EQ(o.status, 0) << o.err;
+        ProcessResult o = tactwrap({text, "/LPP:4", "/FILE:" + output});
+        EXPECT_EQ(o.exitStatus, 0) << o.err;
         EXPECT_EQ(o.received, "") << "translate-only sends nothing";
         std::string file = dir.read(output);
         const std::size_t trailerLength = embosser_file::trailer.size();
@@ -69,8 +69,8 @@ TEST_F(Chain, TranslateAndSendPutsHeaderTrailerAndPausesInPlace) {
     ASSERT_EQ(std::count(letter.body.begin(), letter.body.end(), '\f'), 2) << "two pages a copy";
     for (int copies : {1, 2, 3}) {
         SCOPED_TRACE(std::to_string(copies) + " copies");
-        Outcome o = tactwrap({"letter.txt", "/LPP:4", "/X:" + std::to_string(copies)});
-        EXPECT_EQ(o.status, 0) << o.out << o.err;
+        ProcessResult o = tactwrap({"letter.txt", "/LPP:4", "/X:" + std::to_string(copies)});
+        EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
         EXPECT_TRUE(o.received == translatedPrint(letter, copies));
         EXPECT_EQ(o.received.size(), translatedPrint(letter, copies).size());
         EXPECT_FALSE(dir.has("TFMTMP01.TFM")) << "the temporary file is deleted";
@@ -80,8 +80,8 @@ TEST_F(Chain, TranslateAndSendPutsHeaderTrailerAndPausesInPlace) {
 TEST_F(Chain, EachFileGetsItsOwnHeaderPausesAndTrailer) {
     Parts letter = translated("letter.txt", "letter.tfm");
     Parts note = translated("note.txt", "note.tfm");
-    Outcome o = tactwrap({"letter.txt", "note.txt", "/LPP:4", "/X:2"});
-    EXPECT_EQ(o.status, 0) << o.err;
+    ProcessResult o = tactwrap({"letter.txt", "note.txt", "/LPP:4", "/X:2"});
+    EXPECT_EQ(o.exitStatus, 0) << o.err;
     EXPECT_TRUE(o.received == translatedPrint(letter, 2) + translatedPrint(note, 2));
 }
 
@@ -89,8 +89,8 @@ TEST_F(Chain, SendRawSendsTheFileAsItIsWithThePauseAfterEveryCopy) {
     Parts letter = translated("letter.txt", "letter.tfm");
     for (int copies : {1, 2, 3}) {
         SCOPED_TRACE(std::to_string(copies) + " copies");
-        Outcome o = tactwrap({"letter.tfm", "/RAW", "/X:" + std::to_string(copies)});
-        EXPECT_EQ(o.status, 0) << o.err;
+        ProcessResult o = tactwrap({"letter.tfm", "/RAW", "/X:" + std::to_string(copies)});
+        EXPECT_EQ(o.exitStatus, 0) << o.err;
         std::string expected;
         for (int k = 0; k < copies; ++k) {
             expected += (k == 0 ? letter.header : "") + letter.body +
@@ -102,9 +102,9 @@ TEST_F(Chain, SendRawSendsTheFileAsItIsWithThePauseAfterEveryCopy) {
 }
 
 TEST_F(Chain, SenderFailureIsReportedAsAPrintingFailure) {
-    Outcome o = run(tactwrapProgram, {"letter.txt", "/X:2"}, dir.path(),
-                    {{"RAREDE_COM1", "/no/such/device"}});
-    EXPECT_EQ(o.status, 1);
+    ProcessResult o = run(tactwrapProgram, {"letter.txt", "/X:2"}, dir.path(),
+                          {{"RAREDE_COM1", "/no/such/device"}});
+    EXPECT_EQ(o.exitStatus, 1);
     EXPECT_NE(o.err.find("RAREDE: cannot open /no/such/device"), std::string::npos) << o.err;
     std::string report = "-> An error occurred during printing!";
     std::size_t first = o.out.find(report);
@@ -113,16 +113,17 @@ TEST_F(Chain, SenderFailureIsReportedAsAPrintingFailure) {
 }
 
 TEST_F(Chain, VirtualEmbosserReportsTheCopiesItReceived) {
-    Child embosser(embosserProgram, {"--braille", "braille.txt"}, dir.path());
+    StartedProcess embosser(
+        toolRequest(embosserProgram, {"--braille", "braille.txt"}, dir.path()));
     std::string device = embosser.readLine();
     ASSERT_FALSE(device.empty()) << "the embosser names its device first";
-    Outcome print = run(tactwrapProgram, {"letter.txt", "/LPP:4", "/X:3"}, dir.path(),
-                        {{"RAREDE_COM1", device}});
-    EXPECT_EQ(print.status, 0) << print.err;
-    embosser.signal(SIGTERM);
-    Outcome report = embosser.finish();
+    ProcessResult print = run(tactwrapProgram, {"letter.txt", "/LPP:4", "/X:3"}, dir.path(),
+                              {{"RAREDE_COM1", device}});
+    EXPECT_EQ(print.exitStatus, 0) << print.err;
+    embosser.sendSignal(SIGTERM);
+    ProcessResult report = embosser.wait();
 
-    EXPECT_EQ(report.status, 0) << report.out;
+    EXPECT_EQ(report.exitStatus, 0) << report.out;
     EXPECT_NE(report.out.find("Pause command: 27,80\n"), std::string::npos) << report.out;
     EXPECT_NE(report.out.find("header: " + std::to_string(embosserHeaderBeforeReset) +
                               " bytes and 5 reset bytes (27,64,0,27,82)"),

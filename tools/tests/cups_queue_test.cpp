@@ -13,9 +13,9 @@
 #include "embosser_file.h"
 #include "programs.h"
 #include "reception.h"
-#include "support/child.h"
 #include "support/cups_server.h"
 #include "support/pty.h"
+#include "support/tool_process.h"
 
 namespace {
 
@@ -57,17 +57,17 @@ protected:
     }
 
     void addQueue(const std::string& name, const std::string& device) {
-        Outcome added = cups.client(
+        ProcessResult added = cups.client(
             "lpadmin", {"-p", name, "-E", "-v",
                         "tactwrap:" + device + "?config=" + (cups.dir() / "embosser.ini"), "-P",
                         cups.ppd()});
-        ASSERT_EQ(added.status, 0) << added.out << added.err;
+        ASSERT_EQ(added.exitStatus, 0) << added.out << added.err;
     }
 
     // Submits with lp; the job's id, like embosser-1.
     std::string submit(const std::vector<std::string>& arguments) {
-        Outcome o = cups.client("lp", arguments);
-        EXPECT_EQ(o.status, 0) << o.err;
+        ProcessResult o = cups.client("lp", arguments);
+        EXPECT_EQ(o.exitStatus, 0) << o.err;
         const std::string intro = "request id is ";
         std::size_t at = o.out.find(intro);
         if (at == std::string::npos) return "";
@@ -107,8 +107,8 @@ protected:
     // The translation of text with the queue's settings, made by tactwrap's translate-only
     // mode into output.
     Parts translated(const std::string& text, const std::string& output) {
-        Outcome o = run(tactwrapProgram, {text, "/FILE:" + output}, cups.dir().path());
-        EXPECT_EQ(o.status, 0) << o.out << o.err;
+        ProcessResult o = run(tactwrapProgram, {text, "/FILE:" + output}, cups.dir().path());
+        EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
         std::string file = cups.dir().read(output);
         const std::size_t trailerLength = embosser_file::trailer.size();
         if (file.size() < headerLength + trailerLength) {
@@ -162,12 +162,12 @@ TEST_F(CupsQueue, EachDocumentTypeArrivesWithItsCopiesPausesHeaderAndTrailer) {
 TEST_F(CupsQueue, JobsSubmittedTogetherPrintWholeOneAfterTheOther) {
     Parts letter = translated("letter.txt", "letter.tfm");
     Parts note = translated("note.txt", "note.tfm");
-    std::unique_ptr<Child> alice =
+    std::unique_ptr<StartedProcess> alice =
         cups.startClient("lp", {"-d", "embosser", "-U", "alice", "-n", "2", "letter.txt"});
-    std::unique_ptr<Child> bob =
+    std::unique_ptr<StartedProcess> bob =
         cups.startClient("lp", {"-d", "embosser", "-U", "bob", "-n", "2", "note.txt"});
-    EXPECT_EQ(alice->finish().status, 0);
-    EXPECT_EQ(bob->finish().status, 0);
+    EXPECT_EQ(alice->wait().exitStatus, 0);
+    EXPECT_EQ(bob->wait().exitStatus, 0);
     std::string received = printed();
     std::string first = textPrint(letter, 2), second = textPrint(note, 2);
     EXPECT_TRUE(received == first + second || received == second + first) << report(received);
@@ -205,8 +205,8 @@ TEST_F(CupsQueue, ACancelledJobStartsNoFurtherCopy) {
     pollfd firstBytes{line.controller(), POLLIN, 0};
     ASSERT_EQ(poll(&firstBytes, 1, 30000), 1) << "the first copy starts\n" << cups.errorLog();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    Outcome cancelled = cups.client("cancel", {job});
-    EXPECT_EQ(cancelled.status, 0) << cancelled.err;
+    ProcessResult cancelled = cups.client("cancel", {job});
+    EXPECT_EQ(cancelled.exitStatus, 0) << cancelled.err;
 
     std::string received = printed();
     // The copy under way is finished, perhaps with the pause command after it; nothing more.

@@ -37,7 +37,7 @@ int openAsOrdinaryUser(const std::string& device) {
 TEST_F(Sender, SendersStartedAtOnceEachSendTheirFileWhole) {
     const std::vector<std::string> files = {std::string(400000, 'A'), std::string(400000, 'B'),
                                             std::string(400000, 'C')};
-    std::vector<std::unique_ptr<Child>> senders;
+    std::vector<std::unique_ptr<StartedProcess>> senders;
     for (std::size_t k = 0; k < files.size(); ++k) {
         std::string name = "file" + std::to_string(k) + ".bin";
         dir.write(name, files[k]);
@@ -45,8 +45,8 @@ TEST_F(Sender, SendersStartedAtOnceEachSendTheirFileWhole) {
     }
     std::string received;
     for (auto& sender : senders) {
-        Outcome o = sender->finish(&line);
-        EXPECT_EQ(o.status, 0) << o.err;
+        ProcessResult o = sender->waitReading(line.controller());
+        EXPECT_EQ(o.exitStatus, 0) << o.err;
         received += o.received;
     }
     std::vector<std::string> order = files;
@@ -68,8 +68,8 @@ TEST_F(Sender, SenderThatFindsTheLineTakenSaysSoOnceAndWaitsItsTurn) {
 
     std::string received;
     for (auto* sender : {holder.get(), second.get(), third.get()}) {
-        Outcome o = sender->finish(&line);
-        EXPECT_EQ(o.status, 0) << o.err;
+        ProcessResult o = sender->waitReading(line.controller());
+        EXPECT_EQ(o.exitStatus, 0) << o.err;
         EXPECT_EQ(o.out, "") << "said once";
         received += o.received;
     }
@@ -88,13 +88,13 @@ TEST_F(Sender, OrdinaryUserWaitsItsTurnThoughExclusiveModeRefusesItsOpen) {
         args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
         program = "/usr/bin/setpriv";
     }
-    Child ordinary(program, args, dir.path(), {{"RAREDE_COM3", line.path()}});
+    StartedProcess ordinary(toolRequest(program, args, dir.path(), {{"RAREDE_COM3", line.path()}}));
     EXPECT_EQ(ordinary.readLine(), waiting);
 
-    Outcome first = holder->finish(&line);
-    Outcome second = ordinary.finish(&line);
-    EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(second.status, 0) << second.err;
+    ProcessResult first = holder->waitReading(line.controller());
+    ProcessResult second = ordinary.waitReading(line.controller());
+    EXPECT_EQ(first.exitStatus, 0) << first.err;
+    EXPECT_EQ(second.exitStatus, 0) << second.err;
     EXPECT_TRUE(first.received + second.received == large + data);
 }
 
@@ -102,23 +102,23 @@ TEST_F(Sender, InterruptWhileWaitingEndsTheSenderWithItsFailureStatus) {
     auto holder = startHolding();
     auto waiter = start(arguments());
     ASSERT_EQ(waiter->readLine(), waiting);
-    waiter->signal(SIGINT);
-    Outcome stopped = waiter->finish();
-    EXPECT_EQ(stopped.status, senderFailure);
+    waiter->sendSignal(SIGINT);
+    ProcessResult stopped = waiter->wait();
+    EXPECT_EQ(stopped.exitStatus, senderFailure);
 
-    Outcome o = holder->finish(&line);
-    EXPECT_EQ(o.status, 0) << o.err;
+    ProcessResult o = holder->waitReading(line.controller());
+    EXPECT_EQ(o.exitStatus, 0) << o.err;
     EXPECT_TRUE(o.received == large) << "nothing of the stopped sender arrived";
 }
 
 TEST_F(Sender, SenderKilledWhileHoldingTheLineDoesNotBlockTheNext) {
     auto holder = startHolding();
-    holder->signal(SIGKILL);
-    Outcome killed = holder->finish(&line);
-    EXPECT_EQ(killed.status, -1);
+    holder->sendSignal(SIGKILL);
+    ProcessResult killed = holder->waitReading(line.controller());
+    EXPECT_EQ(killed.exitStatus, -1);
 
-    Outcome next = send(arguments());
-    EXPECT_EQ(next.status, 0) << next.err;
+    ProcessResult next = send(arguments());
+    EXPECT_EQ(next.exitStatus, 0) << next.err;
     ASSERT_GE(next.received.size(), data.size());
     EXPECT_TRUE(next.received.substr(next.received.size() - data.size()) == data);
 }
@@ -131,8 +131,8 @@ TEST_F(Sender, ProgramsThatTakeNoLockAreRefusedWhileACopyGoesOut) {
     EXPECT_TRUE(line.exclusive());
     EXPECT_EQ(openAsOrdinaryUser(line.path()), EBUSY);
 
-    Outcome o = holder->finish(&line);
-    EXPECT_EQ(o.status, 0) << o.err;
+    ProcessResult o = holder->waitReading(line.controller());
+    EXPECT_EQ(o.exitStatus, 0) << o.err;
     EXPECT_FALSE(line.exclusive()) << "given up with the line";
     EXPECT_EQ(openAsOrdinaryUser(line.path()), 0) << "after the copy";
 }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "programs.h"
-#include "support/child.h"
 #include "support/pty.h"
 #include "support/temp_dir.h"
+#include "support/tool_process.h"
 
 constexpr int senderFailure = 255;
 
@@ -38,22 +38,22 @@ protected:
         dir.write("large.bin", large);
     }
 
-    Outcome send(const std::vector<std::string>& args) {
+    ProcessResult send(const std::vector<std::string>& args) {
         return run(senderProgram, args, dir.path(), {{"RAREDE_COM3", line.path()}}, &line);
     }
 
-    std::unique_ptr<Child> start(const std::vector<std::string>& args,
-                                 const Pty* terminal = nullptr) {
-        return std::make_unique<Child>(senderProgram, args, dir.path(),
-                                       Environment{{"RAREDE_COM3", line.path()}}, terminal);
+    std::unique_ptr<StartedProcess> start(const std::vector<std::string>& args,
+                                          const Pty* terminal = nullptr) {
+        return std::make_unique<StartedProcess>(toolRequest(
+            senderProgram, args, dir.path(), {{"RAREDE_COM3", line.path()}}, terminal));
     }
 
     // A sender in the middle of a copy of large.bin, which the line cannot hold and nobody
     // reads: it has the line and stays blocked until the line is read.
-    std::unique_ptr<Child> startHolding(
+    std::unique_ptr<StartedProcess> startHolding(
         const std::vector<std::string>& args = arguments({{8, "large.bin"}}),
         const Pty* terminal = nullptr) {
-        std::unique_ptr<Child> sender = start(args, terminal);
+        std::unique_ptr<StartedProcess> sender = start(args, terminal);
         EXPECT_TRUE(line.waitForBytes()) << "the sender did not start sending";
         return sender;
     }

@@ -39,8 +39,8 @@ TEST_F(Sender, BadArgumentsAreNamedAndNothingIsSent) {
         {arguments({{9, "FOOTER=27,,80"}}), "FOOTER item \"\" is not a byte value"},
     };
     for (const Case& c : cases) {
-        Outcome o = send(c.args);
-        EXPECT_EQ(o.status, senderFailure) << c.message;
+        ProcessResult o = send(c.args);
+        EXPECT_EQ(o.exitStatus, senderFailure) << c.message;
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
         EXPECT_EQ(o.received, "") << c.message;
     }
@@ -52,9 +52,9 @@ TEST_F(Sender, DeviceThatCannotBeOpenedOrSetUpIsAFailure) {
         {"/dev/null", "cannot read the line settings of /dev/null"},
     };
     for (const auto& [device, message] : cases) {
-        Outcome o = run(senderProgram, arguments({{0, "PORT=com9"}}), dir.path(),
-                        {{"RAREDE_COM9", device}});
-        EXPECT_EQ(o.status, senderFailure);
+        ProcessResult o = run(senderProgram, arguments({{0, "PORT=com9"}}), dir.path(),
+                              {{"RAREDE_COM9", device}});
+        EXPECT_EQ(o.exitStatus, senderFailure);
         EXPECT_NE(o.err.find(message), std::string::npos) << o.err;
     }
 }
@@ -73,12 +73,12 @@ TEST_F(Sender, SendsTheFileBetweenTheTrimsThenTheFooter) {
         {"TRIM=0,1000", "FOOTER=0", std::string(1, '\0')},
     };
     for (const Case& c : cases) {
-        Outcome o = send(arguments({{7, c.trim}, {9, c.footer}}));
-        EXPECT_EQ(o.status, 0) << c.trim << o.err;
+        ProcessResult o = send(arguments({{7, c.trim}, {9, c.footer}}));
+        EXPECT_EQ(o.exitStatus, 0) << c.trim << o.err;
         EXPECT_EQ(o.received, c.expected) << c.trim;
     }
-    Outcome over = send(arguments({{7, "TRIM=994,7"}, {9, "FOOTER=27"}}));
-    EXPECT_EQ(over.status, senderFailure);
+    ProcessResult over = send(arguments({{7, "TRIM=994,7"}, {9, "FOOTER=27"}}));
+    EXPECT_EQ(over.exitStatus, senderFailure);
     EXPECT_NE(over.err.find("TRIM 994,7 leaves out more than the 1000 bytes of data.bin"),
               std::string::npos)
         << over.err;
@@ -86,8 +86,8 @@ TEST_F(Sender, SendsTheFileBetweenTheTrimsThenTheFooter) {
 }
 
 TEST_F(Sender, StreamsAFileLargerThanTheLineCanBuffer) {
-    Outcome o = send(arguments({{7, "TRIM=1,1"}, {8, "large.bin"}}));
-    EXPECT_EQ(o.status, 0) << o.err;
+    ProcessResult o = send(arguments({{7, "TRIM=1,1"}, {8, "large.bin"}}));
+    EXPECT_EQ(o.exitStatus, 0) << o.err;
     EXPECT_EQ(o.received.size(), large.size() - 2);
     EXPECT_TRUE(o.received == large.substr(1, large.size() - 2));
 }
@@ -113,8 +113,8 @@ TEST_F(Sender, AppliesTheLineSettingsForTheCopyAndPutsBackTheOnesItFound) {
     EXPECT_FALSE(t.c_oflag & OPOST) << "output must go out raw";
     EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
     EXPECT_FALSE(t.c_cflag & CSTOPB) << "one stop bit";
-    Outcome o = sender->finish(&line);
-    ASSERT_EQ(o.status, 0) << o.err;
+    ProcessResult o = sender->waitReading(line.controller());
+    ASSERT_EQ(o.exitStatus, 0) << o.err;
     EXPECT_TRUE(o.received == large);
     // A pseudo-terminal always reports 8 data bits without parity, so these two show only in
     // what the sender says it applied.
@@ -129,16 +129,17 @@ TEST_F(Sender, AppliesTheLineSettingsForTheCopyAndPutsBackTheOnesItFound) {
     EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B2400));
     EXPECT_FALSE(t.c_cflag & PARODD);
     EXPECT_FALSE(t.c_iflag & (IXON | IXOFF));
-    o = sender->finish(&line);
-    ASSERT_EQ(o.status, 0) << o.err;
+    o = sender->waitReading(line.controller());
+    ASSERT_EQ(o.exitStatus, 0) << o.err;
     EXPECT_EQ(o.out, "") << "no debug output unless asked for";
     expectSameSettings(line.settings(), found);
 }
 
 TEST_F(Sender, ShowsProgressOnATerminalOnlyAndClearsItAtTheEnd) {
     Pty terminal;
-    Outcome shown = start(arguments({{9, "FOOTER=27,80"}}), &terminal)->finish(&line);
-    ASSERT_EQ(shown.status, 0) << shown.err;
+    ProcessResult shown =
+        start(arguments({{9, "FOOTER=27,80"}}), &terminal)->waitReading(line.controller());
+    ASSERT_EQ(shown.exitStatus, 0) << shown.err;
     EXPECT_TRUE(shown.received == data + "\x1bP");
     const std::string atStart = "\rRAREDE: COM3 0 of 1002 bytes, 0%\x1b[K";
     EXPECT_EQ(shown.err.substr(0, atStart.size()), atStart) << shown.err;
@@ -148,8 +149,8 @@ TEST_F(Sender, ShowsProgressOnATerminalOnlyAndClearsItAtTheEnd) {
     ASSERT_GE(shown.err.size(), cleared.size());
     EXPECT_EQ(shown.err.substr(shown.err.size() - cleared.size()), cleared) << shown.err;
 
-    Outcome notShown = send(arguments());
-    EXPECT_EQ(notShown.status, 0) << notShown.err;
+    ProcessResult notShown = send(arguments());
+    EXPECT_EQ(notShown.exitStatus, 0) << notShown.err;
     EXPECT_EQ(notShown.err, "") << "standard error is not a terminal";
 }
 
@@ -157,8 +158,8 @@ TEST_F(Sender, LineThatGoesAwayMidCopyStopsTheSenderSayingHowFarItGot) {
     Pty terminal;
     auto sender = startHolding(arguments({{8, "large.bin"}}), &terminal);
     line.hangUp();
-    Outcome o = sender->finish();
-    EXPECT_EQ(o.status, senderFailure);
+    ProcessResult o = sender->wait();
+    EXPECT_EQ(o.exitStatus, senderFailure);
     // The message starts on a line cleared of the progress.
     const std::regex stopped("\r\x1b\\[KRAREDE: cannot write to \\S+: Input/output error; "
                              "([0-9]+) of 1000000 bytes went out\r\n");
@@ -174,9 +175,9 @@ TEST_F(Sender, InterruptDuringACopyPutsTheLineBackAndClearsTheProgress) {
     const termios found = line.settings();
     Pty terminal;
     auto sender = startHolding(arguments({{1, "BAUD=2400"}, {8, "large.bin"}}), &terminal);
-    sender->signal(SIGINT);
-    Outcome o = sender->finish();
-    EXPECT_EQ(o.status, senderFailure);
+    sender->sendSignal(SIGINT);
+    ProcessResult o = sender->wait();
+    EXPECT_EQ(o.exitStatus, senderFailure);
     expectSameSettings(line.settings(), found);
     EXPECT_FALSE(line.exclusive());
     const std::string cleared = "\x1b[K\r\x1b[K";

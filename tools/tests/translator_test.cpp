@@ -6,8 +6,8 @@
 
 #include "embosser_file.h"
 #include "programs.h"
-#include "support/child.h"
 #include "support/temp_dir.h"
+#include "support/tool_process.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ const std::string header = std::string(embosser_file::signature);
 const std::string trailer = std::string(embosser_file::trailer);
 
 struct Translation {
-    Outcome outcome;
+    ProcessResult outcome;
     std::string file;  // the output file, empty when there is none
 };
 
@@ -53,7 +53,7 @@ TEST(Translator, KnownSentenceComesOutAsGradeTwoBrailleAscii) {
     // Options as the driver passes them; those of the real translator are ignored.
     Translation t = translate(dir, "The cat and the dog sat on 12 mats.\n",
                               {"/DS", "/FOLD:1", "-h", "/BATCH", "/X:1"});
-    EXPECT_EQ(t.outcome.status, 0) << t.outcome.err;
+    EXPECT_EQ(t.outcome.exitStatus, 0) << t.outcome.err;
     // Capital sign, "the" and "and the" contracted, number sign, period as dots 2-5-6.
     EXPECT_EQ(pagesOf(t.file), ",! CAT &! DOG SAT ON #AB MATS4\r\n\f");
 }
@@ -70,7 +70,7 @@ TEST(Translator, LinesAndPagesKeepTheirLimits) {
     for (int i = 0; i < 12; ++i) text += "cat dog sun hat ";
     text += "\n\nsupercalifragilistic\n";
     Translation t = translate(dir, text, {"/CPL:9", "/LPP:4"});
-    ASSERT_EQ(t.outcome.status, 0) << t.outcome.err;
+    ASSERT_EQ(t.outcome.exitStatus, 0) << t.outcome.err;
     std::string pages = pagesOf(t.file);
     ASSERT_FALSE(pages.empty());
     EXPECT_EQ(pages.back(), '\f');
@@ -119,7 +119,7 @@ TEST(Translator, HeaderAndTrailerFollowTheResetSequence) {
         }
         Translation t = translate(dir, "cat\n", options);
         SCOPED_TRACE(c.ini ? c.ini : "no tactform.ini");
-        ASSERT_EQ(t.outcome.status, 0) << t.outcome.err;
+        ASSERT_EQ(t.outcome.exitStatus, 0) << t.outcome.err;
         ASSERT_EQ(t.file.size(), embosser_file::headerBeforeReset + c.reset.size() + 6 + 7);
         EXPECT_EQ(t.file.substr(0, header.size()), header);
         EXPECT_EQ(t.file.substr(embosser_file::headerBeforeReset, c.reset.size()), c.reset);
@@ -147,15 +147,15 @@ TEST(Translator, FailuresSayWhyAndLeaveNoOutputFile) {
         dir.write("tactform.ini", c.ini);
         dir.write("out.tfm", "an earlier output");
         Translation t = translate(dir, "cat\n", c.options);
-        EXPECT_NE(t.outcome.status, 0) << c.message;
+        EXPECT_NE(t.outcome.exitStatus, 0) << c.message;
         EXPECT_NE(t.outcome.err.find(c.message), std::string::npos) << t.outcome.err;
         EXPECT_EQ(t.file, "") << c.message;
     }
 
     TempDir dir;
     dir.write("out.tfm", "an earlier output");
-    Outcome missing = run(translatorProgram, {"missing.txt", "/FILE:out.tfm"}, dir.path());
-    EXPECT_NE(missing.status, 0);
+    ProcessResult missing = run(translatorProgram, {"missing.txt", "/FILE:out.tfm"}, dir.path());
+    EXPECT_NE(missing.exitStatus, 0);
     EXPECT_NE(missing.err.find("cannot open input file missing.txt"), std::string::npos)
         << missing.err;
     EXPECT_FALSE(dir.has("out.tfm"));

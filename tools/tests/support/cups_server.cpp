@@ -28,15 +28,15 @@ CupsServer::CupsServer() {
 
 CupsServer::~CupsServer() {
     if (!daemon_) return;
-    daemon_->signal(SIGTERM);
-    daemon_->finish();
+    daemon_->sendSignal(SIGTERM);
+    daemon_->wait();
 }
 
 bool CupsServer::install() {
     const std::string prefix = dir_ / "prefix";
-    Outcome installed = run(cmakeCommand, {"--install", buildDir, "--prefix", prefix},
-                            dir_.path());
-    if (installed.status != 0) {
+    ProcessResult installed = run(cmakeCommand, {"--install", buildDir, "--prefix", prefix},
+                                  dir_.path());
+    if (installed.exitStatus != 0) {
         problem_ = "cmake --install failed: " + installed.out + installed.err;
         return false;
     }
@@ -72,35 +72,33 @@ bool CupsServer::start() {
                                      "</Location>\n"
                                      "<Policy default>\n  <Limit All>\n    Order deny,allow\n"
                                      "  </Limit>\n</Policy>\n");
-    daemon_ = std::make_unique<Child>(
-        cupsd, std::vector<std::string>{"-f", "-c", etc + "/cupsd.conf", "-s",
-                                        etc + "/cups-files.conf"},
-        dir_.path());
+    daemon_ = std::make_unique<StartedProcess>(toolRequest(
+        cupsd, {"-f", "-c", etc + "/cupsd.conf", "-s", etc + "/cups-files.conf"}, dir_.path()));
     auto deadline = std::chrono::steady_clock::now() + startTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        Outcome status = client("lpstat", {"-r"});
-        if (status.status == 0 && status.out == "scheduler is running\n") return true;
+        ProcessResult status = client("lpstat", {"-r"});
+        if (status.exitStatus == 0 && status.out == "scheduler is running\n") return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    daemon_->signal(SIGTERM);
-    Outcome said = daemon_->finish();
+    daemon_->sendSignal(SIGTERM);
+    ProcessResult said = daemon_->wait();
     daemon_.reset();
     problem_ = "cupsd did not start: " + said.out + said.err + errorLog();
     return false;
 }
 
-Outcome CupsServer::client(const std::string& program,
-                           const std::vector<std::string>& arguments) const {
-    return startClient(program, arguments)->finish();
+ProcessResult CupsServer::client(const std::string& program,
+                                 const std::vector<std::string>& arguments) const {
+    return startClient(program, arguments)->wait();
 }
 
-std::unique_ptr<Child> CupsServer::startClient(const std::string& program,
-                                               const std::vector<std::string>& arguments) const {
+std::unique_ptr<StartedProcess> CupsServer::startClient(
+    const std::string& program, const std::vector<std::string>& arguments) const {
     // lpadmin lives in sbin, the others in bin.
     std::string path = fs::exists("/usr/bin/" + program) ? "/usr/bin/" + program
                                                          : "/usr/sbin/" + program;
-    return std::make_unique<Child>(path, arguments, dir_.path(),
-                                   Environment{{"CUPS_SERVER", dir_ / "cups.sock"}});
+    return std::make_unique<StartedProcess>(
+        toolRequest(path, arguments, dir_.path(), {{"CUPS_SERVER", dir_ / "cups.sock"}}));
 }
 
 std::string CupsServer::ppd() const { return dir_ / "prefix/share/cups/model/tactwrap/tactwrap.ppd"; }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "child.h"
+#include "tool_process.h"
 #include "temp_dir.h"
 
 class CupsServer {
@@ -22,10 +22,11 @@ public:
     const std::string& problem() const { return problem_; }
 
     // Runs a CUPS client program (lp, lpadmin, lpstat, cancel) against this scheduler.
-    Outcome client(const std::string& program, const std::vector<std::string>& arguments) const;
+    ProcessResult client(const std::string& program,
+                         const std::vector<std::string>& arguments) const;
     // Starts one without waiting for it.
-    std::unique_ptr<Child> startClient(const std::string& program,
-                                       const std::vector<std::string>& arguments) const;
+    std::unique_ptr<StartedProcess> startClient(const std::string& program,
+                                                const std::vector<std::string>& arguments) const;
 
     std::string ppd() const;  // the installed PPD
     const TempDir& dir() const { return dir_; }  // readable by the backend's user
@@ -36,7 +37,7 @@ private:
     bool start();
 
     TempDir dir_;
-    std::unique_ptr<Child> daemon_;
+    std::unique_ptr<StartedProcess> daemon_;
     bool running_ = false;
     std::string problem_;
 };

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "pseudo_terminal.h"
+
 class Pty {
 public:
     Pty();
@@ -12,8 +14,8 @@ public:
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
 
-    const std::string& path() const { return path_; }  // the device the sender opens
-    int controller() const { return controller_; }     // where its bytes arrive, non-blocking
+    std::string path() const { return line_.path; }         // the device the sender opens
+    int controller() const { return line_.controller; }  // where its bytes arrive, non-blocking
 
     // Appends whatever has arrived and not been taken yet.
     void takeWaiting(std::string& received) const;
@@ -27,7 +29,5 @@ public:
     void hangUp();
 
 private:
-    int controller_ = -1;
-    int device_ = -1;  // held open so senders coming and going never hang the line up
-    std::string path_;
+    pseudo_terminal line_;
 };

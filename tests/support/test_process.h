@@ -1,4 +1,5 @@
-// Runs a program the way a user would, with its console captured, for the end-to-end tests.
+// Starts a program for a test, with its console captured: the way a user would for the
+// end-to-end tests, through pipes and pseudo-terminals for the tools' tests.
 #pragma once
 
 #include <fstream>
@@ -8,25 +9,38 @@
 #include <utility>
 #include <vector>
 
-// What a standard stream of the program is connected to.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+// What a standard stream of the program is connected to; on Windows always `captured`.
 enum class Stream {
     captured,    // a file the harness reads afterwards (standard input: stdinText)
+    piped,       // output and error: a pipe the harness empties while the program runs
+    nullDevice,  // /dev/null: standard input at its end at once
+    terminal,    // error: the request's terminal, emptied while the program runs
     closed,      // not open at all when the program starts
     fullDisk,    // /dev/full: every write fails for lack of space
     brokenPipe,  // a pipe whose reading end is already closed
+};
+
+// A pseudo-terminal as standard error: the program opens the device, and what it shows there
+// is read from the controller side, which is non-blocking.
+struct Terminal {
+    std::string device;
+    int controller = -1;
 };
 
 struct ProcessRequest {
     std::string program;            // path of the program file, or a bare name with searchPath
     std::vector<std::string> args;  // after argument 0, which is `program` as given
     std::string workDir;
-    std::vector<std::pair<std::string, std::string>> environment;  // added to ours
+    Environment environment;        // added to ours
     std::string stdinText;
     std::string searchPath;  // when set, `program` is looked up in this directory list
     bool mergeErrorIntoOutput = false;  // both streams into one file, as `> log 2>&1` does
     Stream input = Stream::captured;
     Stream output = Stream::captured;
     Stream error = Stream::captured;
+    Terminal terminal;                 // for Stream::terminal
     std::vector<std::string> wrapper;  // a command that runs the program, e.g. valgrind
     // The captured streams are the files <workDir>/../<captureName>.in, .out and .err.
     std::string captureName = "console";
@@ -40,6 +54,7 @@ struct ProcessResult {
     int endSignal = 0;    // POSIX: the signal that ended it
     std::string out;
     std::string err;
+    std::string received;     // what arrived meanwhile on the line given to waitReading
     long stdinConsumed = -1;  // bytes of standard input read, where the platform can tell
 };
 
@@ -59,8 +74,16 @@ public:
 #ifndef _WIN32
     // Sends a signal to the program alone.
     void sendSignal(int number);
+    // The next line of piped standard output, without its line end; empty when none comes in
+    // time.
+    std::string readLine();
+    // As wait(), also collecting what arrives meanwhile on the terminal line whose
+    // non-blocking controller side is given.
+    ProcessResult waitReading(int lineController);
 #endif
-    // Waits for the program to end and collects what it wrote.
+    // Waits for the program to end and collects what it wrote. With streams read while it
+    // runs, that includes what its own children wrote, and a program that takes unreasonably
+    // long fails the test.
     ProcessResult wait();
 
 private:

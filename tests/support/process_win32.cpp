@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "platform/windows_command_line.h"
-#include "process.h"
+#include "test_process.h"
 
 namespace fs = std::filesystem;
 
