@@ -174,9 +174,9 @@ std::vector<E2ECase> platformCases() {
             .remaining = {"doc.brl", "tactform.ini"},
         });
     }
-    // Ctrl+C while a copy is sent reaches the port sender too: no further copy, the temporary
-    // file goes, and the status is that of a program ended by Ctrl+C. The event comes on a
-    // thread of its own, so the copy is long enough for it to arrive while it runs.
+    // Ctrl+C while a copy is sent: no further copy, the temporary file goes, and the status is
+    // that of a program ended by Ctrl+C. The event comes on a thread of its own, so the sender
+    // lets it pass and takes long enough for it to arrive while the copy runs.
     E2ECase ctrlC{
         .name = "CtrlCDuringACopy",
         .args = {"a.txt", "/X:4"},

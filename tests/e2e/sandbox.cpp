@@ -5,6 +5,20 @@
 #include <fstream>
 #include <sstream>
 
+namespace {
+
+// Names in the tables are UTF-8, whatever the system's code page.
+fs::path pathOf(const std::string& utf8Name) {
+    return fs::path(std::u8string(utf8Name.begin(), utf8Name.end()));
+}
+
+std::string utf8(const fs::path& path) {
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
+}  // namespace
+
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
@@ -30,7 +44,7 @@ std::vector<Args> recordedRuns(const fs::path& log) {
 Args directoryListing(const fs::path& dir) {
     Args names;
     for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().u8string());
+        names.push_back(utf8(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -47,12 +61,11 @@ Sandbox makeSandbox(const E2ECase& c) {
     for (const char* program : {TACTWRAP_EXE, RECORDING_TRANSLATOR, RECORDING_SENDER}) {
         fs::copy_file(program, box.bin / fs::path(program).filename());
     }
-    // Names are UTF-8, whatever the system's code page.
     for (const auto& [name, content] : c.files) {
-        std::ofstream(box.work / fs::u8path(name), std::ios::binary) << content;
+        std::ofstream(box.work / pathOf(name), std::ios::binary) << content;
     }
     for (const auto& [name, make] : c.largeFiles) std::ofstream(box.work / name, std::ios::binary) << make();
-    for (const std::string& name : c.directories) fs::create_directory(box.work / fs::u8path(name));
+    for (const std::string& name : c.directories) fs::create_directory(box.work / pathOf(name));
     auto breakSibling = [&](const char* program, Sibling state) {
         fs::path file = box.bin / fs::path(program).filename();
         if (state == Sibling::missing) fs::remove(file);
@@ -109,8 +122,8 @@ std::string withShortNames(std::string text, const fs::path& work) {
     for (std::size_t at; (at = text.find(open)) != std::string::npos;) {
         std::size_t close = text.find('}', at);
         const std::string name = text.substr(at + open.size(), close - at - open.size());
-        const std::string full = (work / fs::u8path(name)).u8string();
-        text.replace(at, close + 1 - at, fs::u8path(childArgumentZero(full)).filename().u8string());
+        const std::string full = utf8(work / pathOf(name));
+        text.replace(at, close + 1 - at, utf8(pathOf(childArgumentZero(full)).filename()));
     }
     return text;
 }

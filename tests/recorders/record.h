@@ -90,6 +90,10 @@ inline int statusFrom(const char* variable) {
 inline void stopTheRunWhenAsked(const std::string& prefix) {
 #ifdef _WIN32
     if (const char* event = std::getenv((prefix + "_CTRL_EVENT").c_str())) {
+        // This child lets the event pass and ends its copy: Wine tells the processes of a
+        // console one after another, and a child gone at once would leave it open whether
+        // tactwrap had heard of the event before it looked for the next copy.
+        SetConsoleCtrlHandler(nullptr, TRUE);
         GenerateConsoleCtrlEvent(static_cast<DWORD>(std::atoi(event)), 0);
     }
 #else
