@@ -40,8 +40,8 @@ std::optional<std::string_view> applySerialOption(const std::string& key, std::s
     if (!stop) return field;
     settings.stopBits = static_cast<int8_t>(*stop);
 
-    // Only the letters n and o are tested; anything else, words like "none" or "odd" too, means
-    // even parity. Scripts written for this line settle on the letters, so the rule stays.
+    // Only the letters n and o are tested: any other text, "none" or "odd" spelled out too,
+    // means even parity. Existing command lines rely on that rule, so it stays as it is.
     std::string parity = lowercased(rest.substr(0, rest.find(',')));
     settings.parity = parity == "n" ? 0 : parity == "o" ? 1 : 2;
     return std::nullopt;
