@@ -51,6 +51,9 @@ std::vector<std::vector<std::string>> firstCopy(const RunContext& run,
     return {senderArgs(run, fileToSend, source, 0)};
 }
 
+// Held while the temporary file, which is the folder's, is in use.
+constexpr const char* folderLockFile = "TFMTMP01.LCK";
+
 bool stopRequested() { return platform::stopRequest() != platform::StopRequest::none; }
 
 int32_t runSibling(const std::vector<std::string>& args, StdConsole& console) {
@@ -79,12 +82,12 @@ bool sendCopies(const RunContext& run, const std::string& fileToSend, CopySource
     return allSent;
 }
 
-// Runs the translator into the output file; true when the output file exists afterwards.
-// A directory of that name is not output: the translator cannot have written it.
-bool translate(const RunContext& run, const std::string& childName, StdConsole& console) {
+// Runs the translator with args into the output file; true when the output file exists
+// afterwards. A directory of that name is not output: the translator cannot have written it.
+bool translate(const RunContext& run, const std::vector<std::string>& args,
+               StdConsole& console) {
     const std::string& output = run.settings.tempFile;
     platform::deleteFile(output);
-    std::vector<std::string> args = translatorArgs(run, childName);
     runSibling(args, console);  // only the output file tells whether it worked
     printBanner(console);
     if (run.settings.debug) listCommand("TACTFORM COMMAND:\n", args, console);
@@ -92,13 +95,13 @@ bool translate(const RunContext& run, const std::string& childName, StdConsole& 
 }
 
 bool translateAndSend(const RunContext& run, const std::string& name, StdConsole& console) {
-    const std::string childName = forChildren(name);
-    std::vector<std::vector<std::string>> commandLines{translatorArgs(run, childName)};
-    for (auto& args : firstCopy(run, run.settings.tempFile, CopySource::translatedDocument)) {
-        commandLines.push_back(std::move(args));
+    const std::vector<std::string> args = translatorArgs(run, forChildren(name));
+    std::vector<std::vector<std::string>> commandLines{args};
+    for (auto& copyArgs : firstCopy(run, run.settings.tempFile, CopySource::translatedDocument)) {
+        commandLines.push_back(std::move(copyArgs));
     }
     if (refused(name, commandLines, console)) return false;
-    bool handled = translate(run, childName, console);
+    bool handled = translate(run, args, console);
     if (stopRequested()) {
         handled = false;
     } else if (handled) {
@@ -113,9 +116,9 @@ bool translateAndSend(const RunContext& run, const std::string& name, StdConsole
 }
 
 bool translateOnly(const RunContext& run, const std::string& name, StdConsole& console) {
-    const std::string childName = forChildren(name);
-    if (refused(name, {translatorArgs(run, childName)}, console)) return false;
-    if (translate(run, childName, console)) return true;
+    const std::vector<std::string> args = translatorArgs(run, forChildren(name));
+    if (refused(name, {args}, console)) return false;
+    if (translate(run, args, console)) return true;
     if (stopRequested()) return false;
     console.err("Tactform could not properly process file " + name + "...\nProgram is aborted!\n");
     return false;
@@ -155,7 +158,7 @@ bool runJobs(const RunContext& given, StdConsole& console) {
     // Only this mode uses the temporary file; it is ours until the last file is sent.
     std::optional<platform::FolderLock> lock;
     if (mode == "tactformandcom" && settings.fileCount > 0) {
-        lock.emplace(settings.lockFile);
+        lock.emplace(folderLockFile);
         if (!takeFolderLock(*lock, console)) return false;
     }
     bool allHandled = true;

@@ -247,7 +247,8 @@ FolderLock::~FolderLock() {
 // system deletes the file when the handle closes, also when the process is killed, so nothing
 // is left behind, and the handle is not inherited by the children.
 LockAttempt FolderLock::tryTake() {
-    HANDLE handle = CreateFileA(fileName_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+    const std::wstring name = widened(fileName_);
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE,
                                 nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
@@ -258,7 +259,7 @@ LockAttempt FolderLock::tryTake() {
     // A lock file that is still there but refuses access is being deleted by its last holder.
     const bool busy = error == ERROR_SHARING_VIOLATION ||
                       (error == ERROR_ACCESS_DENIED &&
-                       GetFileAttributesA(fileName_.c_str()) != INVALID_FILE_ATTRIBUTES);
+                       GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES);
     return busy ? LockAttempt::heldByAnother : LockAttempt::cannotBeMade;
 }
 

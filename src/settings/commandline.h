@@ -24,7 +24,6 @@ struct TCommandline {
     int32_t fileCount = 0;
     std::string mode = "tactformAndCOM";
     std::string tempFile = "TFMTMP01.TFM";
-    std::string lockFile = "TFMTMP01.LCK";  // held while the temporary file is in use
     bool help = false;
     std::string pauseCommand;  // comma-separated byte values, passed on as written
 };

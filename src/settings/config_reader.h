@@ -28,6 +28,10 @@ SettingsStatus forEachConfigEntry(std::FILE* in, const ConfigEntryHandler& handl
 
 SettingsStatus readConfigFile(const std::string& name, TCommandline& settings, Console& console);
 
+// The same, on a file already opened in binary mode; fileName only names it in messages.
+SettingsStatus readConfigStream(std::FILE* in, std::string_view fileName, TCommandline& settings,
+                                Console& console);
+
 // The configuration files of a run, in the order they are read: tactform.ini from the current
 // directory, then every @name of the command line in order, so a later file overrides an
 // earlier one. arguments is the command line without the program path.
@@ -40,10 +44,6 @@ SettingsStatus readConfiguration(const std::vector<std::string>& arguments,
 
 // With pause off no pause command goes to the embosser, whatever the files named.
 void applyPauseSwitch(TCommandline& settings);
-
-// The same, on a file already opened in binary mode; fileName only names it in messages.
-SettingsStatus readConfigStream(std::FILE* in, std::string_view fileName, TCommandline& settings,
-                                Console& console);
 
 // The items of a comma-separated reset sequence, each as written: the value is trimmed, then
 // one trailing and then one leading comma are ignored.

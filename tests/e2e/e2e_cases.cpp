@@ -354,7 +354,7 @@ std::vector<E2ECase> makeCases() {
     });
 
     // A directory is no file that can be opened, whichever name brings it in.
-    E2ECase atDirectory{
+    cases.push_back({
         .name = "ConfigurationFileIsADirectory",
         .args = {"@conf.d", "/RAW", "doc.brl"},
         .files = {ini, {"doc.brl", "raw"}},
@@ -363,10 +363,9 @@ std::vector<E2ECase> makeCases() {
         .exitStatus = 0,
         .runs = {sender("0,0", "doc.brl", "27,80")},
         .remaining = {"conf.d", "doc.brl", "tactform.ini"},
-    };
-    atDirectory.directories = {"conf.d"};
-    cases.push_back(atDirectory);
-    E2ECase iniDirectory{
+        .directories = {"conf.d"},
+    });
+    cases.push_back({
         .name = "TactformIniIsADirectory",
         .args = {"/RAW", "doc.brl"},
         .files = {{"doc.brl", "raw"}},
@@ -375,9 +374,8 @@ std::vector<E2ECase> makeCases() {
         .exitStatus = 0,
         .runs = {sender("0,0", "doc.brl", "")},
         .remaining = {"doc.brl", "tactform.ini"},
-    };
-    iniDirectory.directories = {"tactform.ini"};
-    cases.push_back(iniDirectory);
+        .directories = {"tactform.ini"},
+    });
 
     // 33 names: the last is reported and dropped, and that is a failure.
     Args tooMany = manyTimes("doc.brl", 33);

@@ -36,8 +36,8 @@ void addStopCases(std::vector<E2ECase>& cases) {
             .exitStatus = -1,
             .runs = firstCopy,
             .remaining = inputsOnly,
+            .endSignal = d.signal,
         };
-        c.endSignal = d.signal;
         // Signalled alone, tactwrap lets the copy that takes its time go to its end.
         if (d.variable == parent) {
             c.environment.emplace_back("RECORDER_SENDER_SLEEP_MS", "300");
@@ -46,7 +46,7 @@ void addStopCases(std::vector<E2ECase>& cases) {
         cases.push_back(c);
     }
 
-    E2ECase translating{
+    cases.push_back({
         .name = "CtrlCDuringTranslationSendsNothing",
         .args = {"a.txt", "b.txt"},
         .files = {ini, letter, {"b.txt", "2"}, {tempFile, "stale"}},
@@ -56,11 +56,10 @@ void addStopCases(std::vector<E2ECase>& cases) {
         .exitStatus = -1,
         .runs = {translator("a.txt")},
         .remaining = {"a.txt", "b.txt", "tactform.ini"},
-    };
-    translating.endSignal = SIGINT;
-    cases.push_back(translating);
+        .endSignal = SIGINT,
+    });
 
-    E2ECase output{
+    cases.push_back({
         .name = "StopKeepsTheOutputFile",
         .args = {"a.txt", "b.txt", "/FILE:out.brl"},
         .files = {ini, letter, {"b.txt", "2"}},
@@ -70,11 +69,10 @@ void addStopCases(std::vector<E2ECase>& cases) {
         .exitStatus = -1,
         .runs = {translator("a.txt", {"/FILE:out.brl"}, "out.brl")},
         .remaining = {"a.txt", "b.txt", "out.brl", "tactform.ini"},
-    };
-    output.endSignal = SIGTERM;
-    cases.push_back(output);
+        .endSignal = SIGTERM,
+    });
 
-    E2ECase raw{
+    cases.push_back({
         .name = "StopKeepsTheRawInput",
         .args = {"/RAW", "doc.brl", "/X:3"},
         .files = {ini, {"doc.brl", "raw"}},
@@ -84,9 +82,8 @@ void addStopCases(std::vector<E2ECase>& cases) {
         .exitStatus = -1,
         .runs = {sender("0,7", "doc.brl", "27,80")},
         .remaining = {"doc.brl", "tactform.ini"},
-    };
-    raw.endSignal = SIGTERM;
-    cases.push_back(raw);
+        .endSignal = SIGTERM,
+    });
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ void addNameCases(std::vector<E2ECase>& cases) {
     const std::string noShortName =
         ": the system code page cannot hold its name, and it has no short name; rename the file\n";
     // A wildcard name has no short form; a missing file neither. The other files are printed.
-    E2ECase wildcard{
+    cases.push_back({
         .name = "SendRawWildcardTheCodePageCannotHoldIsRefused",
         .args = {"/RAW", "\u041f\u0438\u0441\u044c*.txt", "doc.brl"},
         .files = {ini, {cyrillic, "ru"}, {"doc.brl", "raw"}},
@@ -83,9 +83,8 @@ void addNameCases(std::vector<E2ECase>& cases) {
         .exitStatus = 1,
         .runs = {sender("0,0", "doc.brl", "27,80")},
         .remaining = {"doc.brl", "tactform.ini", cyrillic},
-    };
-    wildcard.reads = Args{"raw"};
-    cases.push_back(wildcard);
+        .reads = Args{"raw"},
+    });
     cases.push_back({
         .name = "MissingFileTheCodePageCannotHoldIsRefused",
         .args = {cyrillic, "a.txt"},
@@ -177,7 +176,7 @@ std::vector<E2ECase> platformCases() {
     // Ctrl+C while a copy is sent: no further copy, the temporary file goes, and the status is
     // that of a program ended by Ctrl+C. The event comes on a thread of its own, so the sender
     // lets it pass and takes long enough for it to arrive while the copy runs.
-    E2ECase ctrlC{
+    cases.push_back({
         .name = "CtrlCDuringACopy",
         .args = {"a.txt", "/X:4"},
         .files = {ini, {"a.txt", "1"}},
@@ -188,8 +187,7 @@ std::vector<E2ECase> platformCases() {
         .exitStatus = static_cast<int>(0xC000013A),
         .runs = {translator("a.txt"), sender("0,7", tempFile, "27,80")},
         .remaining = {"a.txt", "tactform.ini"},
-    };
-    ctrlC.ownConsole = true;
-    cases.push_back(ctrlC);
+        .ownConsole = true,
+    });
     return cases;
 }

@@ -25,7 +25,7 @@ void addSiblingCases(std::vector<E2ECase>& cases) {
     // for it, and must not outlive the run.
     for (auto [state, name] : {std::pair{Sibling::missing, "TranslatorMissing"},
                                std::pair{Sibling::notExecutable, "TranslatorNotExecutable"}}) {
-        E2ECase c{
+        cases.push_back({
             .name = name,
             .args = {"a.txt"},
             .files = {plainIni, letter, {tempFile, "stale"}},
@@ -33,13 +33,12 @@ void addSiblingCases(std::vector<E2ECase>& cases) {
             .err = notPrinted("a.txt"),
             .exitStatus = 1,
             .remaining = {"a.txt", "tactform.ini"},
-        };
-        c.translatorFile = state;
-        cases.push_back(c);
+            .translatorFile = state,
+        });
     }
     for (auto [state, name] : {std::pair{Sibling::missing, "SenderMissing"},
                                std::pair{Sibling::notExecutable, "SenderNotExecutable"}}) {
-        E2ECase c{
+        cases.push_back({
             .name = name,
             .args = {"a.txt", "/X:2"},
             .files = {plainIni, letter},
@@ -48,66 +47,61 @@ void addSiblingCases(std::vector<E2ECase>& cases) {
             .exitStatus = 1,
             .runs = {translator("a.txt")},
             .remaining = {"a.txt", "tactform.ini"},
-        };
-        c.senderFile = state;
-        cases.push_back(c);
+            .senderFile = state,
+        });
     }
 
-    E2ECase translatorKilled{
+    cases.push_back({
         .name = "TranslatorKilledBySignal",
         .args = {"a.txt"},
         .files = {plainIni, letter, {tempFile, "stale"}},
+        .environment = {{"RECORDER_TRANSLATOR_SIGNAL", "9"}},
         .out = banner,
         .err = notPrinted("a.txt"),
         .exitStatus = 1,
         .runs = {translator("a.txt")},
         .remaining = {"a.txt", "tactform.ini"},
-    };
-    translatorKilled.environment = {{"RECORDER_TRANSLATOR_SIGNAL", "9"}};
-    cases.push_back(translatorKilled);
+    });
 
-    E2ECase senderKilled{
+    cases.push_back({
         .name = "SenderKilledBySignal",
         .args = {"a.txt", "/X:2"},
         .files = {plainIni, letter},
+        .environment = {{"RECORDER_SENDER_SIGNAL", "9"}},
         .out = banner + "Printing a.txt:\n* Copy 1 of 2...\n" + printingFailed +
                "* Copy 2 of 2...\n" + printingFailed,
         .exitStatus = 1,
         .runs = {translator("a.txt"), sender("0,7", tempFile, "27,80"),
                  sender("727,0", tempFile, "")},
         .remaining = {"a.txt", "tactform.ini"},
-    };
-    senderKilled.environment = {{"RECORDER_SENDER_SIGNAL", "9"}};
-    cases.push_back(senderKilled);
+    });
 
     // The status byte is signed: 255 is -1, and 256 arrives as 0.
     for (auto [status, failed] :
          {std::pair{"1", false}, std::pair{"255", true}, std::pair{"256", false}}) {
-        E2ECase c{
+        cases.push_back({
             .name = std::string("SenderStatus") + status,
             .args = {"/RAW", "doc.brl"},
             .files = {plainIni, doc},
+            .environment = {{"RECORDER_SENDER_STATUS", status}},
             .out = banner + printing("doc.brl", 1) + (failed ? printingFailed : ""),
             .exitStatus = failed ? 1 : 0,
             .runs = {sender("0,0", "doc.brl", "27,80")},
             .remaining = {"doc.brl", "tactform.ini"},
-        };
-        c.environment = {{"RECORDER_SENDER_STATUS", status}};
-        cases.push_back(c);
+        });
     }
 
     // Only the output file tells whether the translator worked, never its status.
-    E2ECase translatorStatus{
+    cases.push_back({
         .name = "TranslatorStatusIsNotLookedAt",
         .args = {"a.txt"},
         .files = {plainIni, letter},
+        .environment = {{"RECORDER_TRANSLATOR_STATUS", "255"}},
         .out = banner + printing("a.txt", 1),
         .exitStatus = 0,
         .runs = {translator("a.txt"), sender("0,0", tempFile, "")},
         .remaining = {"a.txt", "tactform.ini"},
-    };
-    translatorStatus.environment = {{"RECORDER_TRANSLATOR_STATUS", "255"}};
-    cases.push_back(translatorStatus);
+    });
 }
 
 void addConfigurationCases(std::vector<E2ECase>& cases) {
@@ -323,7 +317,7 @@ void addCommandLineCases(std::vector<E2ECase>& cases) {
 void addOutputFileCases(std::vector<E2ECase>& cases) {
     // The translator cannot write a file where a directory stands: no success, and the
     // directory stays.
-    E2ECase fileIsDirectory{
+    cases.push_back({
         .name = "FileOptionNamingADirectory",
         .args = {"a.txt", "/FILE:out"},
         .files = {plainIni, letter},
@@ -332,11 +326,10 @@ void addOutputFileCases(std::vector<E2ECase>& cases) {
         .exitStatus = 1,
         .runs = {translator("a.txt", {"/FILE:out"}, "out")},
         .remaining = {"a.txt", "out", "tactform.ini"},
-    };
-    fileIsDirectory.directories = {"out"};
-    cases.push_back(fileIsDirectory);
+        .directories = {"out"},
+    });
 
-    E2ECase tempIsDirectory{
+    cases.push_back({
         .name = "TemporaryFileNameTakenByADirectory",
         .args = {"a.txt"},
         .files = {plainIni, letter},
@@ -345,9 +338,8 @@ void addOutputFileCases(std::vector<E2ECase>& cases) {
         .exitStatus = 1,
         .runs = {translator("a.txt")},
         .remaining = {tempFile, "a.txt", "tactform.ini"},
-    };
-    tempIsDirectory.directories = {tempFile};
-    cases.push_back(tempIsDirectory);
+        .directories = {tempFile},
+    });
 
     cases.push_back({
         .name = "FileOptionInAMissingDirectory",
@@ -363,15 +355,14 @@ void addOutputFileCases(std::vector<E2ECase>& cases) {
 
 void addStreamCases(std::vector<E2ECase>& cases) {
     const Files debugIni{{"tactform.ini", "debug=on\npause=0\n"}};
-    E2ECase stdinClosed{
+    cases.push_back({
         .name = "DebugModeWithStandardInputClosed",
         .args = {},
         .files = debugIni,
         .exitStatus = 0,
         .remaining = {"tactform.ini"},
-    };
-    stdinClosed.stdinStream = Stream::closed;
-    cases.push_back(stdinClosed);
+        .stdinStream = Stream::closed,
+    });
     cases.push_back({
         .name = "DebugModeWithStandardInputAtItsEnd",
         .args = {},
@@ -388,56 +379,52 @@ void addStreamCases(std::vector<E2ECase>& cases) {
     for (auto [stream, name] : {std::pair{Stream::closed, "StandardOutputClosed"},
                                 std::pair{Stream::fullDisk, "StandardOutputOnAFullDisk"},
                                 std::pair{Stream::brokenPipe, "StandardOutputToABrokenPipe"}}) {
-        E2ECase c{
+        cases.push_back({
             .name = name,
             .args = {"a.txt", "/X:2"},
             .files = {plainIni, letter},
+            .environment = {{"RECORDER_REPORT_INHERITED", "1"}},
             .err = inheritedWell + cannotWrite + inheritedWell + inheritedWell,
             .exitStatus = 0,
             .runs = twoCopies,
             .remaining = {"a.txt", "tactform.ini"},
-        };
-        c.environment = {{"RECORDER_REPORT_INHERITED", "1"}};
-        c.stdoutStream = stream;
-        cases.push_back(c);
+            .stdoutStream = stream,
+        });
     }
 
-    E2ECase failingOnFullDisk{
+    cases.push_back({
         .name = "FailingSenderWithStandardOutputOnAFullDisk",
         .args = {"/RAW", "doc.brl"},
         .files = {plainIni, doc},
+        .environment = {{"RECORDER_SENDER_STATUS", "-1"}},
         .err = cannotWrite,
         .exitStatus = 1,
         .runs = {sender("0,0", "doc.brl", "27,80")},
         .remaining = {"doc.brl", "tactform.ini"},
-    };
-    failingOnFullDisk.environment = {{"RECORDER_SENDER_STATUS", "-1"}};
-    failingOnFullDisk.stdoutStream = Stream::fullDisk;
-    cases.push_back(failingOnFullDisk);
+        .stdoutStream = Stream::fullDisk,
+    });
 
-    E2ECase helpClosed{
+    cases.push_back({
         .name = "HelpWithStandardOutputClosed",
         .args = {"/H"},
         .files = {plainIni},
         .err = cannotWrite,
         .exitStatus = 0,
         .remaining = {"tactform.ini"},
-    };
-    helpClosed.stdoutStream = Stream::closed;
-    cases.push_back(helpClosed);
+        .stdoutStream = Stream::closed,
+    });
 
-    E2ECase stderrClosed{
+    cases.push_back({
         .name = "FailingTranslatorWithStandardErrorClosed",
         .args = {"a.txt"},
         .files = {plainIni, letter},
+        .environment = {{"RECORDER_TRANSLATOR_FAIL", "*"}},
         .out = banner,
         .exitStatus = 1,
         .runs = {translator("a.txt")},
         .remaining = {"a.txt", "tactform.ini"},
-    };
-    stderrClosed.environment = {{"RECORDER_TRANSLATOR_FAIL", "*"}};
-    stderrClosed.stderrStream = Stream::closed;
-    cases.push_back(stderrClosed);
+        .stderrStream = Stream::closed,
+    });
 }
 
 std::vector<E2ECase> makeCases() {
