@@ -33,20 +33,25 @@ int runTactwrap(const std::string& ownPath, const std::vector<std::string>& argu
     TCommandline settings;
     const SiblingPaths siblings = siblingPaths(ownPath, platform::pathSeparators);
 
-    if (readConfiguration(arguments, settings, console) == SettingsStatus::invalidNumber) {
-        return exitInvalidNumber;
-    }
+    // Every number is read, and a bad one named, before help is looked at; help is shown
+    // whatever the settings hold, and only a run that prints ends for a bad number.
+    bool settingsValid =
+        readConfiguration(arguments, settings, console) != SettingsStatus::invalidNumber;
     const int32_t headerWithReset = embosserHeaderWithReset(settings.resetCount);
 
     std::vector<std::string> passThrough;
-    OptionsOutcome options = parseOptions(arguments, settings, passThrough, console);
-    if (options.status == SettingsStatus::invalidNumber) return exitInvalidNumber;
+    OptionsOutcome options;
+    if (settingsValid) {
+        options = parseOptions(arguments, settings, passThrough, console);
+        settingsValid = options.status != SettingsStatus::invalidNumber;
+    }
 
-    if (settings.help) {
+    if (asksForHelp(arguments)) {
         showHelp(console);
         console.flush();
         return exitSuccess;
     }
+    if (!settingsValid) return exitInvalidNumber;
     settlePauseCommand(settings, console);
 
     platform::catchStopRequests();

@@ -136,14 +136,24 @@ bool sendRaw(const RunContext& run, const std::string& name, StdConsole& console
     return sendCopies(run, childName, CopySource::rawFile, console);
 }
 
-// Polls rather than blocks, so that a stop request ends the wait as well.
+// Polls rather than blocks, so that a stop request ends the wait as well. A folder where no
+// lock file can be made goes ahead: the translator cannot write there either, and says so.
 bool takeFolderLock(platform::FolderLock& lock, StdConsole& console) {
-    if (lock.tryTake() != platform::LockAttempt::heldByAnother) return true;
-    console.out("Waiting for another print from this folder to finish...\n");
-    console.flush();
-    while (lock.tryTake() == platform::LockAttempt::heldByAnother) {
-        if (stopRequested()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    platform::LockAttempt attempt = lock.tryTake();
+    if (attempt == platform::LockAttempt::heldByAnother) {
+        console.out("Waiting for another print from this folder to finish...\n");
+        console.flush();
+        while ((attempt = lock.tryTake()) == platform::LockAttempt::heldByAnother) {
+            if (stopRequested()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    if (attempt == platform::LockAttempt::cannotBeOpened) {
+        // Printing unlocked could send another user's document in place of ours.
+        console.err(std::string("ERROR: Cannot open ") + folderLockFile +
+                    ", the lock that keeps the prints of this folder apart; its owner can make "
+                    "it readable for all or remove it\nPrinting is aborted!\n");
+        return false;
     }
     return true;
 }

@@ -25,6 +25,9 @@ void prepareConsole();
 std::string utf8(const wchar_t* text);
 #endif
 
+// Text a file holds in the system code page, as UTF-8. On POSIX bytes are taken as they are.
+std::string fromSystemCodePage(std::string_view bytes);
+
 // Writes text to standard output or error; false when the write failed. A Windows console
 // shows the text as written; a file or pipe gets it in the ANSI code page, as the children
 // write theirs into the same log, with '?' for any character that code page cannot hold.
@@ -88,13 +91,15 @@ StopRequest stopRequest();
 enum class LockAttempt {
     taken,
     heldByAnother,
-    cannotBeMade,  // e.g. a folder we may not write to
+    cannotBeMade,    // no lock file and none can be made, e.g. in a folder we may not write to
+    cannotBeOpened,  // the lock file is there, but this user may not open it
 };
 
 // One print at a time among the runs of this program that share a folder, and so its
 // temporary file. The lock is a file of its own: the children open the temporary file by
 // name, so a lock on that file would shut them out. The system lets go of the lock when its
-// holder ends in any way, so no dead run ever blocks a later one.
+// holder ends in any way, so no dead run ever blocks a later one. Every user who may print in
+// the folder shares the lock, whoever made its file.
 class FolderLock {
 public:
     explicit FolderLock(std::string fileName);

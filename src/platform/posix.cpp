@@ -118,7 +118,19 @@ std::string wildcardPattern(const std::string& name) {
 
 }  // namespace
 
+std::string fromSystemCodePage(std::string_view bytes) { return std::string(bytes); }
+
+// Names are looked up as Windows looks them up, so that a command line finds the same files on
+// both: only the last part of a name may hold wildcards, and a name that ends in a separator
+// names no entry, unless it is the root.
 bool nameMatchesAnEntry(const std::string& name) {
+    const std::size_t lastSeparator = name.find_last_of(pathSeparators);
+    if (lastSeparator != std::string::npos) {
+        if (lastSeparator + 1 == name.size()) {
+            return name.find_first_not_of(pathSeparators) == std::string::npos;
+        }
+        if (name.find_first_of("*?") < lastSeparator) return false;
+    }
     if (name.find_first_of("*?") != std::string::npos) {
         glob_t found;
         // GLOB_PERIOD: a wildcard matches a leading dot too, as it does on Windows.
@@ -203,10 +215,16 @@ FolderLock::~FolderLock() {
 
 // flock is let go by the system when the last descriptor closes, a killed process's too; the
 // descriptor is not handed to children, which would otherwise keep a dead run's lock alive.
+// flock needs no write access: opened for reading, the file serves every user, whoever made it
+// and whatever the umask left of its mode.
 LockAttempt FolderLock::tryTake() {
     for (;;) {
-        int fd = open(fileName_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) return LockAttempt::cannotBeMade;
+        int fd = open(fileName_.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            struct stat entry;
+            return lstat(fileName_.c_str(), &entry) == 0 ? LockAttempt::cannotBeOpened
+                                                         : LockAttempt::cannotBeMade;
+        }
         if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const bool busy = errno == EWOULDBLOCK;
             close(fd);

@@ -58,6 +58,15 @@ std::string utf8(const wchar_t* text) {
 // missing standard handle is never handed to a file we open.
 void prepareConsole() {}
 
+std::string fromSystemCodePage(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int length = static_cast<int>(bytes.size());
+    int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, wide.data(), size);
+    return utf8(wide.c_str());
+}
+
 bool writeText(std::FILE* stream, std::string_view text) {
     const std::wstring wide = widened(text);
     HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));

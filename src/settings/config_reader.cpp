@@ -18,49 +18,57 @@ std::string_view withoutTrailingComma(std::string_view value) {
     return value;
 }
 
-// Sets one key; returns false when its value is not the number it must be.
-bool applyKey(std::string_view key, std::string_view value, TCommandline& settings) {
+// What is wrong with a value, as the message names it; nothing when the key was applied.
+using ValueProblem = std::optional<std::string_view>;
+constexpr std::string_view notANumber = "Invalid number";
+
+// Sets one key; says what is wrong when its value is not the number it must be.
+ValueProblem applyKey(std::string_view key, std::string_view value, TCommandline& settings) {
     if (key == "port") {
         settings.port = "COM" + std::string(value);
     } else if (key == "baudrate") {
         // The file gives the rate in units of 10 baud.
         std::optional<int32_t> tens = toInt32(value);
-        if (!tens || *tens > INT32_MAX / 10 || *tens < INT32_MIN / 10) return false;
+        if (!tens) return notANumber;
+        if (*tens > INT32_MAX / 10) return "Number too large";
+        if (*tens < INT32_MIN / 10) return "Number too small";
         settings.baudRate = *tens * 10;
     } else if (key == "parity") {
         std::optional<int32_t> parity = toInt32(value);
-        if (!parity) return false;
+        if (!parity) return notANumber;
         if (*parity >= 0 && *parity <= 2) settings.parity = *parity;
     } else if (key == "wordlength") {
         std::optional<int32_t> length = toInt32(value);
-        if (!length) return false;
+        if (!length) return notANumber;
         settings.wordLength = static_cast<int8_t>(*length);
     } else if (key == "pause") {
         std::optional<int32_t> pause = value.empty() ? 1 : toInt32(value);
-        if (!pause) return false;
+        if (!pause) return notANumber;
         settings.pause = *pause != 0;
     } else if (key == "debug") {
         settings.debug = lowercased(value) == "on";
     } else if (key == "copies") {
         std::optional<int32_t> copies = toInt32(value);
-        if (!copies) return false;
+        if (!copies) return notANumber;
         settings.copies = *copies;
     } else if (key == "reset") {
         settings.resetCount = countResetItems(value);
     } else if (key == "pausecommand") {
         settings.pauseCommand = std::string(withoutTrailingComma(value));
     }
-    return true;
+    return std::nullopt;
 }
 
 // Splits one line into its entry, if it has one, and hands it on.
-SettingsStatus splitLine(std::string_view line, int lineNumber, const ConfigEntryHandler& handle) {
-    line = line.substr(0, line.find('\0'));
-    line = line.substr(0, line.find(';'));
+SettingsStatus splitLine(std::string_view bytes, int lineNumber, const ConfigEntryHandler& handle) {
+    bytes = bytes.substr(0, bytes.find('\0'));
+    bytes = bytes.substr(0, bytes.find(';'));
+    // The file is text in the system code page, written by the user's editor or the translator.
+    const std::string line = platform::fromSystemCodePage(bytes);
     std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) return SettingsStatus::ok;
-    std::string key = lowercased(trimmed(line.substr(0, equals)));
-    return handle(key, trimmed(line.substr(equals + 1)), lineNumber);
+    std::string key = lowercased(trimmed(std::string_view(line).substr(0, equals)));
+    return handle(key, trimmed(std::string_view(line).substr(equals + 1)), lineNumber);
 }
 
 }  // namespace
@@ -101,8 +109,9 @@ SettingsStatus forEachConfigEntry(std::FILE* in, const ConfigEntryHandler& handl
 SettingsStatus readConfigStream(std::FILE* in, std::string_view fileName, TCommandline& settings,
                                 Console& console) {
     auto apply = [&](std::string_view key, std::string_view value, int lineNumber) {
-        if (applyKey(key, value, settings)) return SettingsStatus::ok;
-        console.err("ERROR: Invalid number \"" + std::string(value) + "\" for key " +
+        ValueProblem problem = applyKey(key, value, settings);
+        if (!problem) return SettingsStatus::ok;
+        console.err("ERROR: " + std::string(*problem) + " \"" + std::string(value) + "\" for key " +
                     std::string(key) + " in " + std::string(fileName) + " line " +
                     std::to_string(lineNumber) + "\n");
         return SettingsStatus::invalidNumber;

@@ -1,5 +1,7 @@
 #include "settings/integer.h"
 
+#include "settings/text.h"
+
 namespace {
 
 int hexDigit(char c) {
@@ -36,10 +38,6 @@ std::optional<int32_t> fromDecimal(std::string_view text) {
         if (value > limit) return std::nullopt;
     }
     return static_cast<int32_t>(negative ? -value : value);
-}
-
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
 }
 
 }  // namespace

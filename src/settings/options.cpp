@@ -47,15 +47,22 @@ std::optional<std::string_view> applySerialOption(const std::string& key, std::s
     return std::nullopt;
 }
 
+// An option's key, lowercased: the text before its first ':'.
+std::string optionKey(const std::string& argument) {
+    return lowercased(std::string_view(argument).substr(0, argument.find(':')));
+}
+
+constexpr std::string_view helpKey = "/h";
+
 // Applies one option. Returns the text that is not a valid number, if any.
 std::optional<std::string_view> applyOption(const std::string& argument, TCommandline& settings,
                                             std::vector<std::string>& passThrough) {
     std::size_t colon = argument.find(':');
-    std::string key = lowercased(std::string_view(argument).substr(0, colon));
+    std::string key = optionKey(argument);
     std::string_view value =
         colon == std::string::npos ? std::string_view() : std::string_view(argument).substr(colon + 1);
 
-    if (key == "/h") {
+    if (key == helpKey) {
         settings.help = true;
     } else if (key.compare(0, 4, "/com") == 0) {
         return applySerialOption(key, value, settings);
@@ -88,6 +95,13 @@ std::optional<std::string_view> applyOption(const std::string& argument, TComman
 
 bool isOption(const std::string& argument) {
     return !argument.empty() && (argument[0] == '/' || argument[0] == '@' || argument[0] == '-');
+}
+
+bool asksForHelp(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (isOption(argument) && optionKey(argument) == helpKey) return true;
+    }
+    return false;
 }
 
 OptionsOutcome parseOptions(const std::vector<std::string>& arguments, TCommandline& settings,

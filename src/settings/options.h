@@ -20,3 +20,7 @@ OptionsOutcome parseOptions(const std::vector<std::string>& arguments, TCommandl
 
 // An argument is an option when it begins with '/', '@' or '-'.
 bool isOption(const std::string& argument);
+
+// True when the command line asks for the help screen (/H), whatever else it holds: help is
+// shown even when a setting cannot be read.
+bool asksForHelp(const std::vector<std::string>& arguments);

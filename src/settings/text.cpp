@@ -10,6 +10,10 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
 std::string lowercased(std::string_view text) {
     std::string result(text);
     for (char& c : result) {

@@ -1,4 +1,4 @@
-// Small text rules shared by the configuration reader and the option parser.
+// Small text rules shared by the configuration reader, the option parser and the tools.
 #pragma once
 
 #include <string>
@@ -9,6 +9,8 @@
 std::string_view trimmed(std::string_view text);
 
 std::string lowercased(std::string_view text);
+
+bool startsWith(std::string_view text, std::string_view prefix);
 
 // The items between commas; none for an empty text.
 std::vector<std::string_view> commaSeparated(std::string_view text);

@@ -132,6 +132,62 @@ std::vector<E2ECase> makeCases() {
             .remaining = {"a.txt"},
         },
 
+        // Names are found as Windows finds them: a wildcard only in the last part of a name,
+        // and no entry for a name that ends in a separator.
+        {
+            .name = "SendRawWildcardInAFolderPartIsNotExpanded",
+            .args = {"/RAW", "s*/a.txt", "s1/a.t?t"},
+            .files = {ini, {"s1/a.txt", "raw"}},
+            .out = banner + banner + printing("s1/a.t?t", 1),
+            .err = notFound("s*/a.txt"),
+            .exitStatus = 1,
+            .runs = {sender("0,0", "s1/a.t?t", "27,80")},
+            .remaining = {"s1", "tactform.ini"},
+            .directories = {"s1"},
+        },
+
+        {
+            .name = "SendRawNameEndingInASeparatorIsNotFound",
+            .args = {"/RAW", "s1/", "doc.brl/"},
+            .files = {ini, {"doc.brl", "raw"}},
+            .out = banner + banner,
+            .err = notFound("s1/") + notFound("doc.brl/"),
+            .exitStatus = 1,
+            .remaining = {"doc.brl", "s1", "tactform.ini"},
+            .directories = {"s1"},
+        },
+
+        // Help wins over a number that cannot be read, which is still named.
+        {
+            .name = "HelpWinsOverABadNumberInAnOption",
+            .args = {"/H", "/X:abc", "a.txt"},
+            .files = {ini, {"a.txt", "1"}},
+            .out = helpScreen(),
+            .err = "ERROR: Invalid number \"abc\" in option /X:abc\n",
+            .exitStatus = 0,
+            .remaining = {"a.txt", "tactform.ini"},
+        },
+
+        {
+            .name = "HelpAfterABadNumberInAnOption",
+            .args = {"/X:abc", "/h:0"},
+            .files = {ini},
+            .out = helpScreen(),
+            .err = "ERROR: Invalid number \"abc\" in option /X:abc\n",
+            .exitStatus = 0,
+            .remaining = {"tactform.ini"},
+        },
+
+        {
+            .name = "HelpWinsOverABadNumberInTheConfiguration",
+            .args = {"/H"},
+            .files = {{"tactform.ini", "copies=abc\n"}},
+            .out = helpScreen(),
+            .err = "ERROR: Invalid number \"abc\" for key copies in tactform.ini line 1\n",
+            .exitStatus = 0,
+            .remaining = {"tactform.ini"},
+        },
+
         {
             .name = "BadNumberInOptionRunsAndDeletesNothing",
             .args = {"a.txt", "/X:abc"},

@@ -201,36 +201,39 @@ void addConfigurationCases(std::vector<E2ECase>& cases) {
         .remaining = bothFiles,
     });
 
-    // One past a limit ends the run before anything runs or is deleted.
+    // One past a limit ends the run before anything runs or is deleted. A baud rate is a
+    // number that fits, in tens of baud, whose rate does not.
     struct PastLimit {
         const char* name;
         const char* line;  // key=value
+        const char* problem = "Invalid number";
     };
-    for (auto [name, line] : {PastLimit{"BaudrateOnePastTheTop", "baudrate=214748365"},
-                              PastLimit{"BaudrateOnePastTheBottom", "baudrate=-214748365"},
-                              PastLimit{"CopiesOnePastTheTop", "copies=2147483648"},
-                              PastLimit{"CopiesOnePastTheBottom", "copies=-2147483649"},
-                              PastLimit{"WordlengthWithNineHexDigits", "wordlength=0x100000000"},
-                              PastLimit{"ParityOnePastTheTop", "parity=2147483648"},
-                              PastLimit{"PauseOnePastTheBottom", "pause=-2147483649"}}) {
+    for (auto [name, line, problem] :
+         {PastLimit{"BaudrateOnePastTheTop", "baudrate=214748365", "Number too large"},
+          PastLimit{"BaudrateOnePastTheBottom", "baudrate=-214748365", "Number too small"},
+          PastLimit{"CopiesOnePastTheTop", "copies=2147483648"},
+          PastLimit{"CopiesOnePastTheBottom", "copies=-2147483649"},
+          PastLimit{"WordlengthWithNineHexDigits", "wordlength=0x100000000"},
+          PastLimit{"ParityOnePastTheTop", "parity=2147483648"},
+          PastLimit{"PauseOnePastTheBottom", "pause=-2147483649"}}) {
         std::string text = line;
         std::size_t equals = text.find('=');
         cases.push_back({
             .name = name,
             .args = rawDoc,
             .files = {{"tactform.ini", text + "\n"}, doc, {tempFile, "kept"}},
-            .err = "ERROR: Invalid number \"" + text.substr(equals + 1) + "\" for key " +
-                   text.substr(0, equals) + " in tactform.ini line 1\n",
+            .err = "ERROR: " + std::string(problem) + " \"" + text.substr(equals + 1) +
+                   "\" for key " + text.substr(0, equals) + " in tactform.ini line 1\n",
             .exitStatus = 2,
             .remaining = {tempFile, "doc.brl", "tactform.ini"},
         });
     }
-    for (auto [name, option] : {PastLimit{"CopiesOptionOnePastTheTop", "/X:2147483648"},
-                                PastLimit{"BaudOptionOnePastTheBottom", "/COM1:-2147483649"},
-                                PastLimit{"PauseOptionWithNineHexDigits", "/PAUSE:0x100000000"}}) {
-        std::string text = option;
+    for (const PastLimit& past : {PastLimit{"CopiesOptionOnePastTheTop", "/X:2147483648"},
+                                  PastLimit{"BaudOptionOnePastTheBottom", "/COM1:-2147483649"},
+                                  PastLimit{"PauseOptionWithNineHexDigits", "/PAUSE:0x100000000"}}) {
+        std::string text = past.line;
         cases.push_back({
-            .name = name,
+            .name = past.name,
             .args = {"/RAW", "doc.brl", text},
             .files = {plainIni, doc},
             .err = "ERROR: Invalid number \"" + text.substr(text.find(':') + 1) + "\" in option " +

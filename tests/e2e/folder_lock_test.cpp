@@ -7,6 +7,8 @@
 #include <thread>
 
 #ifndef _WIN32
+#include <unistd.h>
+
 #include <csignal>
 #endif
 
@@ -144,6 +146,82 @@ TEST_F(FolderLock, StopWhileWaitingEndsTheWait) {
     EXPECT_EQ(resultA.exitStatus, 0);
     EXPECT_EQ(readWholeFile(a.sent.string()), timesText("translated document A\n", 2));
     EXPECT_EQ(directoryListing(box.work), (Args{"a.txt", "b.txt", "tactform.ini"}));
+}
+// A folder every user may print in, as on a shared drive. Root's runs share it with an
+// unprivileged user's, which start through setpriv.
+class SharedFolder : public FolderLock {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) GTEST_SKIP() << "a second user needs the tests to run as root";
+        FolderLock::SetUp();
+        for (const fs::path& dir : {fs::path(box.scratch.path()), box.root, box.work}) {
+            fs::permissions(dir, fs::perms::all);
+        }
+    }
+    // The lock file as a run of root's leaves it, made under the usual umask.
+    void leaveLockFile(fs::perms mode) {
+        std::ofstream(box.work / lockFile) << "";
+        fs::permissions(box.work / lockFile, mode);
+    }
+    static OneRun asOtherUser(OneRun run) {
+        const Args setpriv{"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+        run.request.wrapper.insert(run.request.wrapper.begin(), setpriv.begin(), setpriv.end());
+        return run;
+    }
+    const std::string lockFile = "TFMTMP01.LCK";
+};
+
+// The other user's run waits for root's, whose lock file it may only read, and each sends its
+// own document.
+TEST_F(SharedFolder, AnotherUsersRunWaitsForTheLockRootMade) {
+    OneRun a = runIn(box, "a", {"a.txt", "/X:3"}, 1000);
+    OneRun b = asOtherUser(runIn(box, "b", {"b.txt", "/X:2"}, 0));
+
+    StartedProcess first(a.request);
+    awaitFirstCopy(a);
+    StartedProcess second(b.request);
+    ProcessResult resultA = first.wait();
+    ProcessResult resultB = second.wait();
+
+    EXPECT_EQ(resultA.exitStatus, 0);
+    EXPECT_EQ(readWholeFile(a.sent.string()), timesText("translated document A\n", 3));
+    EXPECT_EQ(resultB.exitStatus, 0);
+    EXPECT_EQ(resultB.out, waiting + banner + printing("b.txt", 2));
+    EXPECT_EQ(resultB.err, "");
+    EXPECT_EQ(readWholeFile(b.sent.string()), timesText("translated document B\n", 2));
+    EXPECT_EQ(directoryListing(box.work), (Args{"a.txt", "b.txt", "tactform.ini"}));
+}
+
+// A lock file that root's killed run left, readable by all, serves the other user too.
+TEST_F(SharedFolder, AnotherUserTakesTheLockFileRootLeft) {
+    leaveLockFile(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    OneRun b = asOtherUser(runIn(box, "b", {"b.txt"}, 0));
+
+    ProcessResult result = runProcess(b.request);
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, banner + printing("b.txt", 1));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readWholeFile(b.sent.string()), "translated document B\n");
+}
+
+// A lock file the user may not open at all could hide a print under way: nothing is run, and
+// the file is named.
+TEST_F(SharedFolder, LockFileThatCannotBeOpenedStopsTheRun) {
+    leaveLockFile(fs::perms::owner_read | fs::perms::owner_write);
+    OneRun b = asOtherUser(runIn(box, "b", {"b.txt", "/X:2"}, 0));
+
+    ProcessResult result = runProcess(b.request);
+
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "ERROR: Cannot open TFMTMP01.LCK, the lock that keeps the prints of this folder "
+              "apart; its owner can make it readable for all or remove it\n"
+              "Printing is aborted!\n");
+    EXPECT_EQ(recordedRuns(b.children), std::vector<Args>{});
+    EXPECT_EQ(directoryListing(box.work), (Args{"TFMTMP01.LCK", "a.txt", "b.txt", "tactform.ini"}));
 }
 #endif
 

@@ -52,20 +52,20 @@ Args directoryListing(const fs::path& dir) {
 
 Sandbox makeSandbox(const E2ECase& c) {
     Sandbox box;
-    box.root = fs::absolute(fs::path(E2E_SCRATCH_DIR) / c.name);
+    box.root = fs::path(box.scratch.path()) / c.name;
     box.bin = box.root / c.binDir;
     box.work = box.root / "work";
-    fs::remove_all(box.root);
     fs::create_directories(box.bin);
     fs::create_directories(box.work);
     for (const char* program : {TACTWRAP_EXE, RECORDING_TRANSLATOR, RECORDING_SENDER}) {
         fs::copy_file(program, box.bin / fs::path(program).filename());
     }
+    // Folders first, so that a file may lie in one.
+    for (const std::string& name : c.directories) fs::create_directory(box.work / pathOf(name));
     for (const auto& [name, content] : c.files) {
         std::ofstream(box.work / pathOf(name), std::ios::binary) << content;
     }
     for (const auto& [name, make] : c.largeFiles) std::ofstream(box.work / name, std::ios::binary) << make();
-    for (const std::string& name : c.directories) fs::create_directory(box.work / pathOf(name));
     auto breakSibling = [&](const char* program, Sibling state) {
         fs::path file = box.bin / fs::path(program).filename();
         if (state == Sibling::missing) fs::remove(file);

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "e2e_case.h"
+#include "temp_dir.h"
 #include "test_process.h"
 
 namespace fs = std::filesystem;
 
 struct Sandbox {
-    fs::path root;  // holds the programs, work/, the children's log and the captured console
+    TempDir scratch;  // removed with the sandbox
+    fs::path root;    // holds the programs, work/, the children's log and the captured console
     fs::path bin;   // tactwrap and the recording siblings
     fs::path work;  // the current directory of the run
     ProcessRequest request;

@@ -181,8 +181,8 @@ TEST(ConfigReader, InvalidNumberNamesTextKeyFileAndLineAndStops) {
     const std::pair<const char*, const char*> cases[] = {
         {"copies=two", "ERROR: Invalid number \"two\" for key copies in test.ini line 3\n"},
         {"BaudRate = 19200x", "ERROR: Invalid number \"19200x\" for key baudrate in test.ini line 3\n"},
-        {"baudrate=214748365", "ERROR: Invalid number \"214748365\" for key baudrate in test.ini line 3\n"},
-        {"baudrate=-214748365", "ERROR: Invalid number \"-214748365\" for key baudrate in test.ini line 3\n"},
+        {"baudrate=214748365", "ERROR: Number too large \"214748365\" for key baudrate in test.ini line 3\n"},
+        {"baudrate=-214748365", "ERROR: Number too small \"-214748365\" for key baudrate in test.ini line 3\n"},
         {"parity=", "ERROR: Invalid number \"\" for key parity in test.ini line 3\n"},
         {"wordlength=8.0", "ERROR: Invalid number \"8.0\" for key wordlength in test.ini line 3\n"},
         {"pause=on", "ERROR: Invalid number \"on\" for key pause in test.ini line 3\n"},

@@ -1,34 +1,41 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/platform.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A directory of each test's own, as CTest runs tests side by side.
 class Platform : public testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::absolute(std::string("platform_") +
-                           testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "sub");
         std::ofstream(dir / "letter.txt") << "text";
     }
     std::string at(const char* name) const { return (dir / name).string(); }
-    fs::path dir;
+    TempDir scratch;
+    const fs::path dir{scratch.path()};
 };
 
+// Names are found as Windows finds them: wildcards only in the last part, and nothing that
+// ends in a separator.
 TEST_F(Platform, FileExistsForFilesDirectoriesAndWildcardMatches) {
+    std::ofstream(dir / "sub" / "a.txt") << "text";
     const std::pair<const char*, bool> cases[] = {
-        {"letter.txt", true}, {"sub", true},     {"*.txt", true},   {"lett?r.txt", true},
-        {"none.txt", false},  {"*.brl", false},  {"sub/none", false},
+        {"letter.txt", true}, {"sub", true},       {"*.txt", true},       {"lett?r.txt", true},
+        {"none.txt", false},  {"*.brl", false},    {"sub/none", false},   {"sub/a.txt", true},
+        {"sub/*.txt", true},  {"s*/a.txt", false}, {"su?/a.txt", false},  {"s*/*.txt", false},
+        {"sub/", false},      {"letter.txt/", false},
     };
     for (const auto& [name, exists] : cases) EXPECT_EQ(platform::nameMatchesAnEntry(at(name)), exists) << name;
 }
@@ -98,6 +105,35 @@ TEST_F(Platform, FolderLockInAMissingFolderCannotBeMade) {
     platform::FolderLock lock(at("none/print.lck"));
     EXPECT_EQ(lock.tryTake(), platform::LockAttempt::cannotBeMade);
 }
+
+#ifndef _WIN32
+// The root is found, as a drive root is on Windows, though its name ends in a separator.
+TEST(PlatformNames, RootIsFound) { EXPECT_TRUE(platform::nameMatchesAnEntry("/")); }
+
+// Another user shares the lock through a file this one made. As root, the attempt is made as
+// an unprivileged user, in a child process of the test's own, since that cannot be undone.
+TEST_F(Platform, FolderLockFileIsSharedWithUsersWhoMayOnlyReadIt) {
+    const std::pair<fs::perms, platform::LockAttempt> cases[] = {
+        {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+         platform::LockAttempt::taken},
+        {fs::perms::none, platform::LockAttempt::cannotBeOpened},
+    };
+    const std::string name = at("print.lck");
+    for (const auto& [mode, expected] : cases) {
+        std::ofstream(name) << "";
+        fs::permissions(name, mode);
+        EXPECT_EXIT(
+            {
+                if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(2);
+                platform::FolderLock lock(name);
+                std::exit(lock.tryTake() == expected ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "")
+            << static_cast<int>(mode);
+        fs::remove(name);
+    }
+}
+#endif
 
 #ifndef _WIN32
 // A stop noted before a child could start keeps it from starting, so no copy goes out after

@@ -7,11 +7,9 @@
 #include <filesystem>
 #include <string_view>
 
-namespace {
+#include "settings/text.h"
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-    return text.substr(0, prefix.size()) == prefix;
-}
+namespace {
 
 // Non-blocking, so that a port waiting for carrier does not hold up the listing.
 bool answers(const std::string& path) {

@@ -10,7 +10,7 @@
 #include "queue_target.h"
 #include "serial_devices.h"
 #include "support/pty.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 #include "tactwrap_runs.h"
 
 namespace {

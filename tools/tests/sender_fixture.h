@@ -10,7 +10,7 @@
 
 #include "programs.h"
 #include "support/pty.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 #include "support/tool_process.h"
 
 constexpr int senderFailure = 255;

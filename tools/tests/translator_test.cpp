@@ -6,7 +6,7 @@
 
 #include "embosser_file.h"
 #include "programs.h"
-#include "support/temp_dir.h"
+#include "temp_dir.h"
 #include "support/tool_process.h"
 
 namespace {

@@ -1,4 +1,6 @@
-// A scratch directory for one test, removed afterwards.
+// A fresh scratch folder under the system's temporary folder, removed with everything in it
+// when the test is done. Every test suite makes its scratch files here, never in the checkout
+// or in the current directory.
 #pragma once
 
 #include <string>
@@ -7,6 +9,8 @@ class TempDir {
 public:
     TempDir();
     ~TempDir();
+    TempDir(TempDir&& other) noexcept;
+    TempDir& operator=(TempDir&& other) noexcept;
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
@@ -18,5 +22,6 @@ public:
     bool has(const std::string& name) const;
 
 private:
-    std::string path_;
+    void remove();
+    std::string path_;  // empty once moved from
 };
