@@ -107,6 +107,26 @@ void addNameCases(std::vector<E2ECase>& cases) {
         .remaining = {"a.txt", "b.txt", "tactform.ini"},
     });
 
+    // A configuration file is text in the code page: é is byte E9 there, handed on as such,
+    // and named as such in a message, which ends its line.
+    cases.push_back({
+        .name = "ConfigurationValueInTheCodePage",
+        .args = {"/RAW", "doc.brl"},
+        .files = {{"tactform.ini", "port=1\xe9\npausecommand=27,80\n"}, {"doc.brl", "raw"}},
+        .out = banner + printing("doc.brl", 1),
+        .exitStatus = 0,
+        .runs = {sender("0,0", "doc.brl", "27,80", "COM1\xe9")},
+        .remaining = {"doc.brl", "tactform.ini"},
+    });
+    cases.push_back({
+        .name = "InvalidNumberInTheCodePageIsNamed",
+        .args = {"/RAW", "doc.brl"},
+        .files = {{"tactform.ini", "copies=\xe9\n"}, {"doc.brl", "raw"}},
+        .err = "ERROR: Invalid number \"\xe9\" for key copies in tactform.ini line 1\n",
+        .exitStatus = 2,
+        .remaining = {"doc.brl", "tactform.ini"},
+    });
+
     // Read by its wide name, handed to the translator by its short one.
     const std::string atIni = "\u0438\u043d\u0438.ini";
     cases.push_back({

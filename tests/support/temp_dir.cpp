@@ -19,6 +19,8 @@ TempDir::TempDir() {
         const fs::path candidate = base / ("tactwrap-test-" + std::to_string(random()));
         std::error_code error;
         if (fs::create_directory(candidate, error)) {
+            // The owner's alone, as mkdtemp makes it; a test that shares it says so.
+            fs::permissions(candidate, fs::perms::owner_all, error);
             path_ = candidate.string();
             return;
         }

@@ -119,6 +119,7 @@ TEST_F(Platform, FolderLockFileIsSharedWithUsersWhoMayOnlyReadIt) {
         {fs::perms::none, platform::LockAttempt::cannotBeOpened},
     };
     const std::string name = at("print.lck");
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     for (const auto& [mode, expected] : cases) {
         std::ofstream(name) << "";
         fs::permissions(name, mode);
