@@ -20,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::fclose(in);
 
     const bool fishy = console.stdoutText == "Configuration file seems fishy. Skipped reading!\n";
-    const bool badNumber = console.stderrText.rfind("ERROR: Invalid number \"", 0) == 0;
+    const bool badNumber = console.stderrText.rfind("ERROR: Invalid number \"", 0) == 0 ||
+                           console.stderrText.rfind("ERROR: Number too large \"", 0) == 0 ||
+                           console.stderrText.rfind("ERROR: Number too small \"", 0) == 0;
     switch (status) {
         case SettingsStatus::ok:
             if (!console.stdoutText.empty() || !console.stderrText.empty()) __builtin_trap();
