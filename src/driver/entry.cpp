@@ -33,8 +33,8 @@ int runTactwrap(const std::string& ownPath, const std::vector<std::string>& argu
     TCommandline settings;
     const SiblingPaths siblings = siblingPaths(ownPath, platform::pathSeparators);
 
-    // Every number is read, and a bad one named, before help is looked at; help is shown
-    // whatever the settings hold, and only a run that prints ends for a bad number.
+    // A bad number is named as the settings are read, yet help is shown whatever they hold:
+    // only a run that would print ends for it.
     bool settingsValid =
         readConfiguration(arguments, settings, console) != SettingsStatus::invalidNumber;
     const int32_t headerWithReset = embosserHeaderWithReset(settings.resetCount);
