@@ -1,0 +1,110 @@
+// tactwrap-printer-app: the VARNOK D2 embosser as an IPP Everywhere printer, printing through
+// tactwrap. PAPPL's main loop gives it the usual sub-commands (server, add, delete, printers,
+// drivers, devices, submit, jobs, cancel, status, shutdown) and their options.
+#include <unistd.h>
+#include <pappl/pappl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "embosser_device.h"
+#include "print_job.h"
+#include "tactwrap_runs.h"
+
+namespace {
+
+constexpr const char* version = "1.0.0";
+
+pappl_pr_driver_t drivers[] = {
+    {"varnok_d2", "VARNOK D2", "MFG:VARNOK;MDL:D2;CMD:TEXT;", nullptr},
+};
+
+// Braille paper, 11 by 11.5 inches, in hundredths of millimetres.
+constexpr const char* brailleMedia = "oe_braille_11x11.5in";
+constexpr int paperWidth = 27940, paperLength = 29210;
+
+// The formats other than the driver's own reach the printer through filters, which belong to
+// the system; PAPPL asks for a driver before its first printer exists, so they are added then.
+void addFilters(pappl_system_t* system) {
+    for (const DocumentFormat& format : documentFormats) {
+        if (&format == &documentFormats[0]) continue;
+        papplSystemAddMIMEFilter(system, format.mimeType, documentFormats[0].mimeType,
+                                 printOtherJob, const_cast<DocumentFormat*>(&format));
+    }
+}
+
+bool noStatus(pappl_printer_t*) { return true; }
+
+// PAPPL takes no driver without raster callbacks, though raster jobs never reach this one:
+// they are refused when sent (pappl_overrides.cpp).
+bool noRasterJob(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*) { return false; }
+bool noRasterPage(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned) { return false; }
+bool noRasterLine(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned,
+                  const unsigned char*) {
+    return false;
+}
+
+bool driverData(pappl_system_t* system, const char* driverName, const char*, const char*,
+                pappl_pr_driver_data_t* data, ipp_t**, void*) {
+    if (std::strcmp(driverName, drivers[0].name) != 0) return false;
+    static std::once_flag filtersAdded;
+    std::call_once(filtersAdded, addFilters, system);
+
+    data->printfile_cb = printTextJob;
+    data->status_cb = noStatus;
+    data->rstartjob_cb = data->rendjob_cb = noRasterJob;
+    data->rstartpage_cb = data->rendpage_cb = noRasterPage;
+    data->rwriteline_cb = noRasterLine;
+    data->format = documentFormats[0].mimeType;
+    std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s", drivers[0].description);
+    data->ppm = 1;
+    data->kind = PAPPL_KIND_DOCUMENT;
+    data->color_supported = PAPPL_COLOR_MODE_MONOCHROME;
+    data->color_default = PAPPL_COLOR_MODE_MONOCHROME;
+    data->content_default = PAPPL_CONTENT_TEXT;
+    data->quality_default = IPP_QUALITY_NORMAL;
+    data->scaling_default = PAPPL_SCALING_NONE;
+    data->raster_types = PAPPL_PWG_RASTER_TYPE_BLACK_1;
+    // Both sides are embossed as the translator lays them out; to clients it is one stream.
+    data->sides_supported = PAPPL_SIDES_ONE_SIDED;
+    data->sides_default = PAPPL_SIDES_ONE_SIDED;
+    data->num_resolution = 1;
+    data->x_resolution[0] = data->y_resolution[0] = 100;
+    data->x_default = data->y_default = 100;
+    data->num_media = 1;
+    data->media[0] = brailleMedia;
+    data->num_source = 1;
+    data->source[0] = "main";
+    data->num_type = 1;
+    data->type[0] = "stationery";
+    pappl_media_col_t& media = data->media_default;
+    std::snprintf(media.size_name, sizeof media.size_name, "%s", brailleMedia);
+    media.size_width = paperWidth;
+    media.size_length = paperLength;
+    std::snprintf(media.source, sizeof media.source, "%s", "main");
+    std::snprintf(media.type, sizeof media.type, "%s", "stationery");
+    data->media_ready[0] = media;
+    return true;
+}
+
+// The device of a printer that `add` or the web interface offers.
+const char* autoAdd(const char*, const char* uri, const char*, void*) {
+    return std::strncmp(uri, "tactwrap:", 9) == 0 ? drivers[0].name : nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    // The serial line is reached through the group dialout; nothing here needs root, and a
+    // server on the network must not have it.
+    if (geteuid() == 0) {
+        std::fprintf(stderr,
+                     "tactwrap-printer-app: run it as an ordinary user in the group dialout, "
+                     "not as root\n");
+        return 1;
+    }
+    addEmbosserDeviceScheme();
+    return papplMainloop(argc, argv, version, nullptr, 1, drivers, autoAdd, driverData, nullptr,
+                         nullptr, nullptr, nullptr, nullptr);
+}
