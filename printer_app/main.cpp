@@ -4,12 +4,18 @@
 #include <unistd.h>
 #include <pappl/pappl.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "embosser_device.h"
 #include "print_job.h"
+#include "settings/integer.h"
 #include "tactwrap_runs.h"
 
 namespace {
@@ -24,14 +30,65 @@ pappl_pr_driver_t drivers[] = {
 constexpr const char* brailleMedia = "oe_braille_11x11.5in";
 constexpr int paperWidth = 27940, paperLength = 29210;
 
+constexpr const char* appName = "tactwrap-printer-app";
+
 // The formats other than the driver's own reach the printer through filters, which belong to
-// the system; PAPPL asks for a driver before its first printer exists, so they are added then.
+// the system and must be there before it runs.
 void addFilters(pappl_system_t* system) {
     for (const DocumentFormat& format : documentFormats) {
         if (&format == &documentFormats[0]) continue;
         papplSystemAddMIMEFilter(system, format.mimeType, documentFormats[0].mimeType,
                                  printOtherJob, const_cast<DocumentFormat*>(&format));
     }
+}
+
+// Jobs wait in ~/.config/tactwrap-printer-app.d unless -o spool-directory names a folder,
+// as in other printer applications; without a home, PAPPL's temporary folder.
+std::string defaultSpool() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return "";
+    const std::string config = std::string(home) + "/.config";
+    mkdir(config.c_str(), 0700);
+    return config + "/" + appName + ".d";
+}
+
+pappl_loglevel_t logLevel(const char* name) {
+    const std::pair<const char*, pappl_loglevel_t> levels[] = {
+        {"fatal", PAPPL_LOGLEVEL_FATAL}, {"error", PAPPL_LOGLEVEL_ERROR},
+        {"warn", PAPPL_LOGLEVEL_WARN},   {"info", PAPPL_LOGLEVEL_INFO},
+        {"debug", PAPPL_LOGLEVEL_DEBUG},
+    };
+    for (const auto& level : levels) {
+        if (name && std::strcmp(name, level.first) == 0) return level.second;
+    }
+    return PAPPL_LOGLEVEL_WARN;
+}
+
+// The server with the standard options: server-port, listen-hostname, spool-directory,
+// log-file, log-level, auth-service, admin-group.
+pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
+    auto option = [&](const char* name) {
+        return cupsGetOption(name, numOptions, options);
+    };
+    int port = 0;
+    if (const char* value = option("server-port")) {
+        std::optional<int32_t> number = toInt32(value);
+        if (!number || *number < 0 || *number > 65535) {
+            std::fprintf(stderr, "%s: bad server-port \"%s\"\n", appName, value);
+            return nullptr;
+        }
+        port = *number;
+    }
+    const std::string spool = option("spool-directory") ? option("spool-directory") : defaultSpool();
+    pappl_system_t* system = papplSystemCreate(
+        PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE, appName, port,
+        "_print,_universal", spool.empty() ? nullptr : spool.c_str(), option("log-file"),
+        logLevel(option("log-level")), option("auth-service"), false);
+    if (!system) return nullptr;
+    if (const char* group = option("admin-group")) papplSystemSetAdminGroup(system, group);
+    papplSystemAddListeners(system, option("listen-hostname"));
+    addFilters(system);
+    return system;
 }
 
 bool noStatus(pappl_printer_t*) { return true; }
@@ -45,11 +102,9 @@ bool noRasterLine(pappl_job_t*, pappl_pr_options_t*, pappl_device_t*, unsigned,
     return false;
 }
 
-bool driverData(pappl_system_t* system, const char* driverName, const char*, const char*,
+bool driverData(pappl_system_t*, const char* driverName, const char*, const char*,
                 pappl_pr_driver_data_t* data, ipp_t**, void*) {
     if (std::strcmp(driverName, drivers[0].name) != 0) return false;
-    static std::once_flag filtersAdded;
-    std::call_once(filtersAdded, addFilters, system);
 
     data->printfile_cb = printTextJob;
     data->status_cb = noStatus;
@@ -106,5 +161,5 @@ int main(int argc, char* argv[]) {
     }
     addEmbosserDeviceScheme();
     return papplMainloop(argc, argv, version, nullptr, 1, drivers, autoAdd, driverData, nullptr,
-                         nullptr, nullptr, nullptr, nullptr);
+                         nullptr, makeSystem, nullptr, nullptr);
 }
