@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "embosser_device.h"
+#include "job_stops.h"
 #include "print_job.h"
 #include "settings/integer.h"
 #include "tactwrap_runs.h"
@@ -88,6 +89,7 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
     if (const char* group = option("admin-group")) papplSystemSetAdminGroup(system, group);
     papplSystemAddListeners(system, option("listen-hostname"));
     addFilters(system);
+    papplSystemSetEventCallback(system, stopCancelledJobs, nullptr);
     return system;
 }
 

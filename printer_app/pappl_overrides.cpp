@@ -4,7 +4,8 @@
 // - it lists the raster formats and application/octet-stream as supported whatever the
 //   driver prints, and checks a job's format against a list it never fills, so that every
 //   format is accepted and then fails: here document-format-supported is exactly the printer's
-//   formats, and any other is refused when the job is sent;
+//   formats, any other is refused when the job is sent, and a job that names no format is
+//   plain text, the document-format-default;
 // - its printer-state-message is only "Idle.", "Printing." or "Stopped.": here it names the
 //   device and what failed, and printer-state-reasons says so too.
 // The functions' signatures are those of PAPPL 1.3; CMake checks that version.
@@ -31,12 +32,14 @@ ipp_attribute_t* find(ipp_t* ipp, const char* name) {
     return ippFindAttribute(ipp, name, IPP_TAG_ZERO);
 }
 
-// The format the job will be printed as: what PAPPL found in the document's first bytes,
-// else what the client named.
+// The format the job will be printed as: what PAPPL found in the document's first bytes, else
+// what the client named, else the printer's default, plain text, as PAPPL then prints a job in
+// the driver's own format.
 std::string_view effectiveFormat(ipp_t* request) {
     ipp_attribute_t* format = find(request, "document-format-detected");
-    if (!format) format = find(request, "document-format");
-    const char* value = format ? ippGetString(format, 0, nullptr) : nullptr;
+    if (!format) format = find(request, "document-format-supplied");
+    if (!format) return documentFormats[0].mimeType;
+    const char* value = ippGetString(format, 0, nullptr);
     return value ? value : "";
 }
 
@@ -52,7 +55,6 @@ bool _papplJobValidateDocumentAttributes(pappl_client_t* client) {
     // A job's document arrives with Print-Job or Send-Document; Create-Job and Validate-Job
     // name a format only if the client chooses to.
     const bool documentHere = op == IPP_OP_PRINT_JOB || op == IPP_OP_SEND_DOCUMENT;
-    if (!documentHere && !find(request, "document-format")) return true;
     const std::string_view format = effectiveFormat(request);
     // The first bytes of application/octet-stream told PAPPL nothing it could print; before
     // the document is there, they cannot yet.
@@ -70,14 +72,19 @@ void _papplPrinterCopyAttributesNoLock(pappl_printer_t* printer, pappl_client_t*
                                      const char*)>(__func__);
     copy(printer, client, ra, format);
     ipp_t* response = papplClientGetResponse(client);
-    ipp_attribute_t* supported = find(response, "document-format-supported");
-    if (!supported) return;
     // The printer's attributes are the last group of the response so far.
-    ippDeleteAttribute(response, supported);
-    std::vector<const char*> formats;
-    for (const DocumentFormat& f : documentFormats) formats.push_back(f.mimeType);
-    ippAddStrings(response, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported",
-                  static_cast<int>(formats.size()), nullptr, formats.data());
+    if (ipp_attribute_t* supported = find(response, "document-format-supported")) {
+        ippDeleteAttribute(response, supported);
+        std::vector<const char*> formats;
+        for (const DocumentFormat& f : documentFormats) formats.push_back(f.mimeType);
+        ippAddStrings(response, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported",
+                      static_cast<int>(formats.size()), nullptr, formats.data());
+    }
+    if (ipp_attribute_t* byDefault = find(response, "document-format-default")) {
+        ippDeleteAttribute(response, byDefault);
+        ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-default",
+                     nullptr, documentFormats[0].mimeType);
+    }
 }
 
 void _papplPrinterCopyStateNoLock(pappl_printer_t* printer, ipp_tag_t group_tag, ipp_t* ipp,

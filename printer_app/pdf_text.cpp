@@ -17,6 +17,8 @@ std::optional<std::string> writePdfText(const std::string& pdfFile, const std::s
         // In the order the lines stand on the page, not the order they were drawn in.
         poppler::byte_array text =
             page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8();
+        // poppler ends a page with a form feed; the translator makes its own pages.
+        while (!text.empty() && text.back() == '\f') text.pop_back();
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         if (!text.empty() && text.back() != '\n') out << '\n';
     }

@@ -11,6 +11,7 @@
 
 #include "device_problems.h"
 #include "device_uri.h"
+#include "job_stops.h"
 #include "pdf_text.h"
 #include "tactwrap_process.h"
 #include "tactwrap_runs.h"
@@ -120,6 +121,7 @@ bool printDocument(pappl_job_t* job, DocumentKind kind) {
     // Plain Braille goes one copy a run, each run saying "Copy 1 of 1"; the job's count is ours.
     const bool copyPerRun = runs.size() > 1 || kind == DocumentKind::plainBraille;
     const std::string program = tactwrapProgram();
+    JobStop stop(job);
     for (std::size_t r = 0; r < runs.size() && !papplJobIsCanceled(job); ++r) {
         if (copyPerRun) papplJobSetMessage(job, "Copy %d of %d", static_cast<int>(r) + 1, copies);
         TactwrapRun run{program, runs[r], folder.path(), {"RAREDE_COM1=" + target->device}};
@@ -130,7 +132,7 @@ bool printDocument(pappl_job_t* job, DocumentKind kind) {
                 std::optional<std::string> progress = copyProgress(line);
                 if (progress && !copyPerRun) papplJobSetMessage(job, "%s", progress->c_str());
             },
-            [&] { return papplJobIsCanceled(job); });
+            stop.stopSwitch());
         if (outcome.stopped) break;
         if (outcome.status != 0) return fail(job, deviceUri, failure(*target, outcome));
     }

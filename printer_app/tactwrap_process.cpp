@@ -14,8 +14,6 @@ extern char** environ;
 
 namespace {
 
-constexpr int stopCheckMs = 200;
-
 // A child's output stream, cut into lines as it arrives.
 struct Stream {
     int fd = -1;
@@ -118,9 +116,35 @@ pid_t start(const TactwrapRun& run, int out, int err) {
 
 }  // namespace
 
+void StopSwitch::stop() {
+    std::lock_guard<std::mutex> lock(guard_);
+    stopped_ = true;
+    if (running_ > 0) kill(running_, SIGTERM);
+}
+
+bool StopSwitch::stopped() const {
+    std::lock_guard<std::mutex> lock(guard_);
+    return stopped_;
+}
+
+void StopSwitch::started(pid_t pid) {
+    std::lock_guard<std::mutex> lock(guard_);
+    running_ = pid;
+    if (stopped_) kill(pid, SIGTERM);
+}
+
+int StopSwitch::waitFor() {
+    std::lock_guard<std::mutex> lock(guard_);
+    int status = 0;
+    while (waitpid(running_, &status, 0) < 0 && errno == EINTR) {
+    }
+    running_ = -1;
+    return status;
+}
+
 RunOutcome runTactwrap(const TactwrapRun& run,
                        const std::function<void(std::string_view line)>& onOutputLine,
-                       const std::function<bool()>& shouldStop) {
+                       StopSwitch& stopSwitch) {
     RunOutcome outcome;
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0) return outcome;
@@ -139,19 +163,16 @@ RunOutcome runTactwrap(const TactwrapRun& run,
         return outcome;
     }
 
+    stopSwitch.started(pid);
     // The port sender shares these pipes, so both ending means tactwrap's children are done.
     Stream streams[] = {{out[0], false, {}}, {err[0], true, {}}};
     while (streams[0].fd >= 0 || streams[1].fd >= 0) {
-        if (!outcome.stopped && shouldStop()) {
-            kill(pid, SIGTERM);
-            outcome.stopped = true;
-        }
         pollfd fds[2];
         nfds_t count = 0;
         for (Stream& s : streams) {
             if (s.fd >= 0) fds[count++] = {s.fd, POLLIN, 0};
         }
-        if (poll(fds, count, stopCheckMs) <= 0) continue;
+        if (poll(fds, count, -1) <= 0) continue;
         for (nfds_t i = 0; i < count; ++i) {
             if (fds[i].revents == 0) continue;
             for (Stream& s : streams) {
@@ -159,10 +180,9 @@ RunOutcome runTactwrap(const TactwrapRun& run,
             }
         }
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    int status = stopSwitch.waitFor();
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.stopped = stopSwitch.stopped();
     return outcome;
 }
 

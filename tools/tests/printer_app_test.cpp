@@ -138,6 +138,13 @@ protected:
         return {shown(o.out, "job-state").value_or(""), shown(o.out, "job-state-message").value_or("")};
     }
 
+    void cancel(int job, const std::string& printer = "embosser") const {
+        ProcessResult o = ipptool({"-t", "-d", "job=" + std::to_string(job),
+                                   app.printerUri(printer), ippTests + "/cancel-job.test"},
+                                  app.dir().path());
+        EXPECT_EQ(o.exitStatus, 0) << o.out;
+    }
+
     std::string printerState(const std::string& printer) const {
         return ipptool({"-t", app.printerUri(printer), ippTests + "/printer-state.test"},
                        app.dir().path())
@@ -249,7 +256,9 @@ TEST_F(PrinterApp, TakesExactlyTheFormatsItPrintsAndRefusesOthersWhenSent) {
                                   app.dir().path());
         EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
     }
-    EXPECT_TRUE(line.waitForBytes() == false) << "a refused job reached the line";
+    std::string arrived;
+    line.takeWaiting(arrived);
+    EXPECT_EQ(arrived, "") << "a refused job reached the line";
 
     // A PDF is known by its first bytes.
     app.dir().write("letter.pdf", pdfShowing({"Dear reader,"}));
@@ -306,11 +315,21 @@ TEST_F(PrinterApp, AMissingDeviceOrSettingsFileShowsInThePrinterStateAndTheJobNe
         EXPECT_NE(shown(state, "printer-state-reasons").value_or("").find("offline-report"),
                   std::string::npos)
             << state;
-        // The application tries the device again and again; the job waits meanwhile.
+        // The application tries the device again and again; the job waits meanwhile, until
+        // it is cancelled (a server being stopped waits a minute for its jobs).
         std::this_thread::sleep_for(std::chrono::seconds(1));
         EXPECT_FALSE(finished(jobState(job, c.printer).first));
+        cancel(job, c.printer);
+        std::string jobNow;
+        while (!finished(jobNow = jobState(job, c.printer).first) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        EXPECT_EQ(jobNow, "canceled");
     }
-    EXPECT_FALSE(line.waitForBytes());
+    std::string arrived;
+    line.takeWaiting(arrived);
+    EXPECT_EQ(arrived, "");
 }
 
 // Whether a process works in the application's job folders: tactwrap and the port sender run
@@ -345,10 +364,7 @@ TEST_F(PrinterApp, ACancelledJobEndsWithTheCopyUnderWayAndLeavesNoProcess) {
     }
     EXPECT_EQ(state.first, "processing");
     EXPECT_EQ(state.second, "Copy 1 of 3");
-    ProcessResult cancelled = ipptool({"-t", "-d", "job=" + std::to_string(job),
-                                       app.printerUri("embosser"), ippTests + "/cancel-job.test"},
-                                      app.dir().path());
-    EXPECT_EQ(cancelled.exitStatus, 0) << cancelled.out;
+    cancel(job);
 
     std::string received = printed({job});
     // The copy under way is finished, perhaps with the pause command after it; nothing more.
@@ -407,11 +423,10 @@ protected:
         ASSERT_EQ(added.exitStatus, 0) << added.out << added.err;
     }
 
-    // Prints with lp; the job's id at the application, once it has arrived there.
-    std::string lp(const std::string& file) {
-        ProcessResult o = cups.client("lp", {"-d", "remote", file});
+    void lp(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"-d", "remote"});
+        ProcessResult o = cups.client("lp", arguments);
         EXPECT_EQ(o.exitStatus, 0) << o.err;
-        return o.out;
     }
 
     // What arrives on the line until the client's queue is empty and the line quiet.
@@ -438,20 +453,22 @@ protected:
 };
 
 TEST_F(DriverlessQueue, TextAndPdfFromAnotherCupsArriveAsTheirText) {
-    // The client's CUPS turns the text into a PDF; the application takes its text out again.
     cups.dir().write("letter.txt", letter);
     cups.dir().write("letter.pdf", pdfShowing({"Dear reader,", "The cat sat on 12 mats."}));
     struct Case {
-        const char* file;
+        std::vector<std::string> lpArguments;
         std::string text;  // what tactwrap must have been given
     };
     const Case cases[] = {
-        {"letter.txt", letter},
-        {"letter.pdf", "Dear reader,\nThe cat sat on 12 mats.\n"},
+        // Sent as it is, naming no format: the printer's default, plain text. (Without -o raw
+        // the client's CUPS would make it a PDF whose fonts carry no text.)
+        {{"-o", "raw", cups.dir() / "letter.txt"}, letter},
+        // The client's CUPS sends a PDF as a PDF; the application takes its text out.
+        {{cups.dir() / "letter.pdf"}, "Dear reader,\nThe cat sat on 12 mats.\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        lp(cups.dir() / c.file);
+        SCOPED_TRACE(c.lpArguments.back());
+        lp(c.lpArguments);
         std::string received = printedThroughCups();
         std::string expected = textPrint(translated(c.text), 1);
         EXPECT_TRUE(received == expected) << received.size() << " bytes, expected "
