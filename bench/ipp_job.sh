@@ -7,9 +7,10 @@
 # Standard output is the line itself, so everything else goes to standard error.
 set -euo pipefail
 exec 3>&1 1>&2
-runs=11
+runs=21
 
-mkdir -p tmp home
+rm -rf tmp home ipp.figures
+mkdir tmp home
 as_app=()
 if ((EUID == 0)); then  # the application refuses root
     as_app=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
@@ -32,7 +33,12 @@ sleep 1
 # setpriv and env exec the application, so it keeps their process id.
 idle_kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status")
 
-ms() { local start=$(date +%s%N); "$@" >/dev/null 3>&-; echo $((($(date +%s%N) - start) / 1000)); }
+ms() {  # the microseconds a command takes; a failed command ends the benchmark
+    local start
+    start=$(date +%s%N)
+    "$@" >/dev/null 3>&- || { echo "failed: $*" >&2; exit 1; }
+    echo $((($(date +%s%N) - start) / 1000))
+}
 ipp=() direct=()
 for ((i = -1; i < runs; ++i)); do  # the first pair only warms up
     a=$(ms ipptool -d copies=20 -f input.txt "ipp://localhost:$port/ipp/print/bench" ipp_job.test)

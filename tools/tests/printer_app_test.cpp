@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -151,13 +152,13 @@ protected:
             .out;
     }
 
-    // What arrives on the line until the jobs have finished and the line has gone quiet.
-    std::string printed(const std::vector<int>& jobs) {
+    // What arrives on the line until no job is left and the line has gone quiet.
+    std::string receivedUntilDone(const std::function<bool()>& jobsLeft) {
         std::string received;
         auto deadline = std::chrono::steady_clock::now() + jobTimeout;
         auto quietSince = std::chrono::steady_clock::now();
-        bool jobsLeft = true;
-        while (jobsLeft || std::chrono::steady_clock::now() - quietSince < quietLine) {
+        bool left = true;
+        while (left || std::chrono::steady_clock::now() - quietSince < quietLine) {
             if (std::chrono::steady_clock::now() > deadline) {
                 ADD_FAILURE() << "jobs not finished\n" << app.log();
                 break;
@@ -165,11 +166,19 @@ protected:
             std::size_t before = received.size();
             line.takeWaiting(received);
             if (received.size() != before) quietSince = std::chrono::steady_clock::now();
-            jobsLeft = false;
-            for (int job : jobs) jobsLeft = jobsLeft || !finished(jobState(job).first);
+            left = jobsLeft();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return received;
+    }
+
+    std::string printed(const std::vector<int>& jobs) {
+        return receivedUntilDone([&] {
+            for (int job : jobs) {
+                if (!finished(jobState(job).first)) return true;
+            }
+            return false;
+        });
     }
 
     // The translation of a text with the printer's settings, made by tactwrap's
@@ -429,24 +438,10 @@ protected:
         EXPECT_EQ(o.exitStatus, 0) << o.err;
     }
 
-    // What arrives on the line until the client's queue is empty and the line quiet.
     std::string printedThroughCups() {
-        std::string received;
-        auto deadline = std::chrono::steady_clock::now() + jobTimeout;
-        auto quietSince = std::chrono::steady_clock::now();
-        bool jobsLeft = true;
-        while (jobsLeft || std::chrono::steady_clock::now() - quietSince < quietLine) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "client jobs not finished\n" << cups.errorLog() << app.log();
-                break;
-            }
-            std::size_t before = received.size();
-            line.takeWaiting(received);
-            if (received.size() != before) quietSince = std::chrono::steady_clock::now();
-            jobsLeft = !cups.client("lpstat", {"-W", "not-completed", "-o", "remote"}).out.empty();
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return received;
+        return receivedUntilDone([&] {
+            return !cups.client("lpstat", {"-W", "not-completed", "-o", "remote"}).out.empty();
+        });
     }
 
     CupsServer cups;
