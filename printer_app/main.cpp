@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "device_uri.h"
 #include "embosser_device.h"
 #include "job_stops.h"
 #include "print_job.h"
@@ -145,9 +146,9 @@ bool driverData(pappl_system_t*, const char* driverName, const char*, const char
     return true;
 }
 
-// The device of a printer that `add` or the web interface offers.
+// The driver for a device that `add` or the web interface offers.
 const char* autoAdd(const char*, const char* uri, const char*, void*) {
-    return std::strncmp(uri, "tactwrap:", 9) == 0 ? drivers[0].name : nullptr;
+    return deviceTarget(uri) ? drivers[0].name : nullptr;
 }
 
 }  // namespace
