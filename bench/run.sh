@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh hyperfine time jq strace libpappl-dev libpoppler-cpp-dev cups-ipp-utils
+scripts/install-deps.sh hyperfine time jq strace cups-ipp-utils
 
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTACTWRAP_TESTS=OFF >/dev/null

@@ -3,10 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The printer application is built on PAPPL and poppler-cpp; its tests send jobs with ipptool
-# and through a private cupsd's driverless queue, whose PDFs come from cups-filters.
-scripts/install-deps.sh libpappl-dev libpoppler-cpp-dev cups-ipp-utils cups-daemon cups-client \
-  cups-filters
+# The printer application's tests send jobs with ipptool and through a private cupsd's
+# driverless queue, with the filters of cups-filters.
+scripts/install-deps.sh cups-ipp-utils cups-daemon cups-client cups-filters
 
 cmake -S . -B build/linux -DTACTWRAP_WERROR=ON >/dev/null
 cmake --build build/linux -j "$(nproc)"
