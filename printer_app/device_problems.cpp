@@ -29,3 +29,12 @@ std::optional<DeviceProblem> deviceProblem(const std::string& deviceUri) {
     if (found == problems().end()) return std::nullopt;
     return found->second;
 }
+
+std::string notOurDeviceMessage(const std::string& deviceUri) {
+    return "Device URI " + deviceUri + " is not tactwrap:<device>[?config=<file>]";
+}
+
+std::string unreadableSettingsMessage(const DeviceTarget& target, const std::string& why) {
+    return "Cannot read the settings " + target.settingsFile + " for " + target.device + ": " +
+           why;
+}

@@ -32,17 +32,14 @@ std::optional<std::string> whyNotUsable(const DeviceTarget& target) {
     if (fd < 0) return "Cannot open " + target.device + ": " + std::strerror(errno);
     close(fd);
     if (!target.settingsFile.empty() && !std::ifstream(target.settingsFile)) {
-        return "Cannot read the settings " + target.settingsFile + " for " + target.device +
-               ": " + std::strerror(errno);
+        return unreadableSettingsMessage(target, std::strerror(errno));
     }
     return std::nullopt;
 }
 
 bool openDevice(pappl_device_t* device, const char* uri, const char*) {
     std::optional<DeviceTarget> target = deviceTarget(uri);
-    std::optional<std::string> problem =
-        target ? whyNotUsable(*target)
-               : "Device URI " + std::string(uri) + " is not tactwrap:<device>[?config=<file>]";
+    std::optional<std::string> problem = target ? whyNotUsable(*target) : notOurDeviceMessage(uri);
     if (problem) {
         noteDeviceProblem(uri, {"offline-report", *problem});
         papplDeviceError(device, "%s", problem->c_str());

@@ -14,6 +14,7 @@
 #include "device_uri.h"
 #include "job_stops.h"
 #include "pdf_text.h"
+#include "settings/config_reader.h"
 #include "tactwrap_process.h"
 #include "tactwrap_runs.h"
 
@@ -62,12 +63,12 @@ constexpr const char* portSettingsName = "port.ini";
 // current directory, and a second file that sends COM1 to the printer's device whatever port
 // the settings name: the port sender takes COM1's device from RAREDE_COM1.
 std::optional<std::string> writeSettings(const DeviceTarget& target, const JobFolder& folder) {
+    const std::string sharedSettings = folder / configurationFiles({}).front().c_str();
     std::error_code error;
     if (target.settingsFile.empty()) {
-        std::ofstream(folder / "tactform.ini", std::ios::trunc);
-    } else if (!fs::copy_file(target.settingsFile, folder / "tactform.ini", error)) {
-        return "Cannot read the settings " + target.settingsFile + " for " + target.device +
-               ": " + error.message();
+        std::ofstream(sharedSettings, std::ios::trunc);
+    } else if (!fs::copy_file(target.settingsFile, sharedSettings, error)) {
+        return unreadableSettingsMessage(target, error.message());
     }
     std::ofstream port(folder / portSettingsName, std::ios::trunc);
     port << "port=1\r\n";
@@ -107,7 +108,7 @@ bool fail(pappl_job_t* job, const std::string& deviceUri, const std::string& mes
 bool printDocument(pappl_job_t* job, DocumentKind kind) {
     const std::string deviceUri = papplPrinterGetDeviceURI(papplJobGetPrinter(job));
     std::optional<DeviceTarget> target = deviceTarget(deviceUri);
-    if (!target) return fail(job, deviceUri, "Device URI " + deviceUri + " is not one of ours");
+    if (!target) return fail(job, deviceUri, notOurDeviceMessage(deviceUri));
     JobFolder folder;
     if (!folder.made()) return fail(job, deviceUri, "Cannot make a folder for the job");
     if (std::optional<std::string> why = writeSettings(*target, folder)) {
