@@ -40,9 +40,16 @@ ms() {  # the microseconds a command takes; a failed command ends the benchmark
     echo $((($(date +%s%N) - start) / 1000))
 }
 ipp=() direct=()
-for ((i = -1; i < runs; ++i)); do  # the first pair only warms up
-    a=$(ms ipptool -d copies=20 -f input.txt "ipp://localhost:$port/ipp/print/bench" ipp_job.test)
-    b=$(ms ./tactwrap input.txt /X:20)
+send() { ms ipptool -d copies=20 -f input.txt "ipp://localhost:$port/ipp/print/bench" ipp_job.test; }
+run() { ms ./tactwrap input.txt /X:20; }
+for ((i = -1; i < runs; ++i)); do  # the first pair only warms up; the order swaps each time
+    if ((i % 2)); then
+        a=$(send)
+        b=$(run)
+    else
+        b=$(run)
+        a=$(send)
+    fi
     ((i < 0)) || { ipp+=("$a"); direct+=("$b"); }
 done
 median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }

@@ -157,7 +157,9 @@ rm -rf app
 mkdir -p app
 cp tactwrap tactform.exe RAREDE.EXE tactwrap-printer-app ../../bench/ipp_job.test \
     ../../examples/tactform.ini app/
-for ((k = 0; k < 40; ++k)); do cat ../../examples/letter.txt; done >app/input.txt
+# A document of some 200 KB (a book's chapter), so that the figure is what the application
+# adds to a job of a size that is worth sending to an embosser.
+for ((k = 0; k < 200; ++k)); do cat ../../examples/letter.txt; done >app/input.txt
 cd app
 ../run/pty_reader 0 ../../../bench/ipp_job.sh >/dev/null 2>ipp.log || true
 if [[ ! -s ipp.figures ]]; then
