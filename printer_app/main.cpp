@@ -1,10 +1,9 @@
 // tactwrap-printer-app: the VARNOK D2 embosser as an IPP Everywhere printer, printing through
 // tactwrap. PAPPL's main loop gives it the usual sub-commands (server, add, delete, printers,
 // drivers, devices, submit, jobs, cancel, status, shutdown) and their options.
-#include <unistd.h>
 #include <pappl/pappl.h>
-
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,8 +20,6 @@
 #include "tactwrap_runs.h"
 
 namespace {
-
-constexpr const char* version = "1.0.0";
 
 pappl_pr_driver_t drivers[] = {
     {"varnok_d2", "VARNOK D2", "MFG:VARNOK;MDL:D2;CMD:TEXT;", nullptr},
@@ -163,6 +160,6 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     addEmbosserDeviceScheme();
-    return papplMainloop(argc, argv, version, nullptr, 1, drivers, autoAdd, driverData, nullptr,
+    return papplMainloop(argc, argv, TACTWRAP_VERSION, nullptr, 1, drivers, autoAdd, driverData, nullptr,
                          nullptr, makeSystem, nullptr, nullptr);
 }
