@@ -45,6 +45,7 @@ bool openDevice(pappl_device_t* device, const char* uri, const char*) {
         papplDeviceError(device, "%s", problem->c_str());
         return false;
     }
+    clearDeviceProblem(uri);  // the device is back
     return true;
 }
 

@@ -138,7 +138,6 @@ bool printDocument(pappl_job_t* job, DocumentKind kind) {
         if (outcome.stopped) break;
         if (outcome.status != 0) return fail(job, deviceUri, failure(*target, outcome));
     }
-    if (!papplJobIsCanceled(job)) clearDeviceProblem(deviceUri);
     return true;
 }
 

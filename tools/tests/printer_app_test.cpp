@@ -341,6 +341,28 @@ TEST_F(PrinterApp, AMissingDeviceOrSettingsFileShowsInThePrinterStateAndTheJobNe
     EXPECT_EQ(arrived, "");
 }
 
+TEST_F(PrinterApp, ACopyThatFailsAbortsTheJobAndThePrinterSaysWhy) {
+    // It opens, but is no serial line: the port sender cannot set it up.
+    ASSERT_TRUE(app.addPrinter("notaline", "tactwrap:/dev/null")) << app.log();
+    int job = send("letter.txt", "text/plain", 2, "notaline");
+    ASSERT_GT(job, 0);
+    std::string state;
+    auto deadline = std::chrono::steady_clock::now() + jobTimeout;
+    while (!finished(state = jobState(job, "notaline").first) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(state, "aborted");
+    std::string printer = printerState("notaline");
+    EXPECT_EQ(shown(printer, "printer-state-message"),
+              "Printing on /dev/null failed: RAREDE: cannot read the line settings of "
+              "/dev/null: Inappropriate ioctl for device")
+        << printer << app.log();
+    EXPECT_NE(shown(printer, "printer-state-reasons").value_or("").find("other-error"),
+              std::string::npos)
+        << printer;
+}
+
 // Whether a process works in the application's job folders: tactwrap and the port sender run
 // in the job's own folder.
 bool jobProcessesLeft(const std::string& jobsFolder) {
