@@ -2,17 +2,18 @@
 # What tactwrap costs beside the least a driver can do: the same jobs run by tactwrap and by
 # a small C driver (reference.c) that starts the same children with the same argument lists.
 # The siblings do nothing, so what differs is the drivers' own work. Then the stand-in port
-# sender's throughput into a pseudo-terminal beside cat's. Prints the figures and PASS or MISS
+# sender's throughput into a pseudo-terminal beside cat's, and what the printer application
+# adds to a job sent over IPP, and its memory when idle. Prints the figures and PASS or MISS
 # against the targets; exits non-zero when a target is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh hyperfine time jq strace
+scripts/install-deps.sh hyperfine time jq strace cups-ipp-utils
 
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTACTWRAP_TESTS=OFF >/dev/null
 # The real sender lands in $build, outside the run directory with its idle stand-ins.
-cmake --build "$build" -j2 --target tactwrap rarede >/dev/null
+cmake --build "$build" -j2 --target tactwrap rarede tactform virtual-embosser printer_app >/dev/null
 
 # tactwrap finds its siblings beside its own file, so it is copied (not linked) in here.
 run=$build/run
@@ -147,6 +148,30 @@ verdict 0.9 "$ratio"  # PASS when 0.9 <= ratio
 printf '%-26s sender %8.1f MiB/s  cat %8.1f MiB/s  ratio %s (target >= 0.9)  %s\n' \
     "sender to a pty, 50 MiB:" "$(awk -v t="$sender_ms" 'BEGIN { print 50000 / t }')" \
     "$(awk -v t="$cat_ms" 'BEGIN { print 50000 / t }')" "$ratio" "$result"
+
+# The printer application: a 20-copy text job sent over IPP against the same tactwrap run
+# started directly, onto one line that pty_reader empties (bench/ipp_job.sh, which writes its
+# figures to ipp.figures), and the idle application's memory.
+cd ..
+rm -rf app
+mkdir -p app
+cp tactwrap tactform.exe RAREDE.EXE tactwrap-printer-app ../../bench/ipp_job.test \
+    ../../examples/tactform.ini app/
+# A document of some 200 KB (a book's chapter), so that the figure is what the application
+# adds to a job of a size that is worth sending to an embosser.
+for ((k = 0; k < 200; ++k)); do cat ../../examples/letter.txt; done >app/input.txt
+cd app
+../run/pty_reader 0 ../../../bench/ipp_job.sh >/dev/null 2>ipp.log || true
+if [[ ! -s ipp.figures ]]; then
+    cat ipp.log >&2
+    exit 1
+fi
+read -r ipp_ms direct_ms idle_kb <ipp.figures
+ratio=$(awk -v a="$ipp_ms" -v b="$direct_ms" 'BEGIN { printf "%.3f", a / b }')
+verdict "$ratio" 1.10
+printf '%-26s over IPP %8.1f ms   tactwrap %8.1f ms   ratio %s (target <= 1.10)  %s\n' \
+    "IPP job, 20 copies:" "$ipp_ms" "$direct_ms" "$ratio" "$result"
+printf '%-26s %d KiB resident, one printer, no job\n' "printer application idle:" "$idle_kb"
 
 echo "cores: $(nproc)   load average: $(cut -d" " -f1-3 /proc/loadavg)"
 exit "$missed"

@@ -3,7 +3,8 @@
 # names as arguments (the fuzzers' clang, valgrind, Wine, ...), when any is missing.
 set -euo pipefail
 
-packages=(cmake g++ make pkg-config googletest libgtest-dev liblouis-dev liblouis-data "$@")
+packages=(cmake g++ make pkg-config googletest libgtest-dev liblouis-dev liblouis-data libpappl-dev
+  libpoppler-cpp-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,7 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh cups-daemon cups-client  # the CUPS backend tests start a private cupsd
+# The printer application's tests send jobs with ipptool and through a private cupsd's
+# driverless queue, with the filters of cups-filters.
+scripts/install-deps.sh cups-ipp-utils cups-daemon cups-client cups-filters
 
 cmake -S . -B build/linux -DTACTWRAP_WERROR=ON >/dev/null
 cmake --build build/linux -j "$(nproc)"

@@ -27,6 +27,28 @@ for doc in README.md ARCHITECTURE.md embosser-file.md; do
 done
 link=$(readlink "$prefix/bin/tactwrap" || true)
 [[ $link == ../lib/tactwrap/tactwrap ]] || { echo "bin/tactwrap links to '$link'"; failed=1; }
+# The printer application, when it was built: beside tactwrap, linked from bin/, with a unit
+# that starts the installed program, and it knows its driver.
+if [[ -x $build/tactwrap-printer-app ]]; then
+  app=$prefix/lib/tactwrap/tactwrap-printer-app
+  [[ -x $app ]] || { echo "missing program lib/tactwrap/tactwrap-printer-app"; failed=1; }
+  app_link=$(readlink "$prefix/bin/tactwrap-printer-app" || true)
+  [[ $app_link == ../lib/tactwrap/tactwrap-printer-app ]] ||
+    { echo "bin/tactwrap-printer-app links to '$app_link'"; failed=1; }
+  unit=$prefix/lib/systemd/system/tactwrap-printer-app.service
+  grep -q "^ExecStart=$app server" "$unit" || { echo "$unit does not start $app"; failed=1; }
+  # It refuses root, so as root it runs as nobody, who must reach the scratch prefix.
+  as_user=()
+  mkdir "$scratch/home"
+  if ((EUID == 0)); then
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+    chmod 755 "$scratch"
+    chown nobody "$scratch/home"
+  fi
+  drivers=$("${as_user[@]}" env HOME="$scratch/home" TMPDIR="$scratch/home" \
+    "$prefix/bin/tactwrap-printer-app" drivers 2>&1 || true)
+  grep -q "^varnok_d2 " <<<"$drivers" || { echo "the installed application lists: $drivers"; failed=1; }
+fi
 ((failed == 0)) || exit 1
 
 work=$scratch/work

@@ -7,7 +7,4 @@ inline const std::string tactwrapProgram = TACTWRAP_PROGRAM;
 inline const std::string translatorProgram = TRANSLATOR_PROGRAM;
 inline const std::string senderProgram = SENDER_PROGRAM;
 inline const std::string embosserProgram = EMBOSSER_PROGRAM;
-
-// For installing the CUPS backend into a scratch prefix.
-inline const std::string cmakeCommand = CMAKE_COMMAND;
-inline const std::string buildDir = BUILD_DIR;
+inline const std::string printerAppProgram = PRINTER_APP_PROGRAM;

@@ -7,41 +7,25 @@
 #include <filesystem>
 #include <thread>
 
-#include "programs.h"
-
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string cupsd = "/usr/sbin/cupsd";
-// cupsd starts every backend through the cups-exec helper in its ServerBin.
-const std::string systemCupsDaemons = "/usr/lib/cups/daemon";
 constexpr auto startTimeout = std::chrono::seconds(15);
 
 }  // namespace
 
 CupsServer::CupsServer() {
-    // cupsd runs backends as user lp, which must reach the spool, the prefix and the settings.
+    // cupsd runs filters and backends as user lp, which must reach the spool and the files.
     chmod(dir_.path().c_str(), 0755);
-    running_ = install() && start();
+    running_ = start();
 }
 
 CupsServer::~CupsServer() {
     if (!daemon_) return;
     daemon_->sendSignal(SIGTERM);
     daemon_->wait();
-}
-
-bool CupsServer::install() {
-    const std::string prefix = dir_ / "prefix";
-    ProcessResult installed = run(cmakeCommand, {"--install", buildDir, "--prefix", prefix},
-                                  dir_.path());
-    if (installed.exitStatus != 0) {
-        problem_ = "cmake --install failed: " + installed.out + installed.err;
-        return false;
-    }
-    fs::create_directory_symlink(systemCupsDaemons, prefix + "/lib/cups/daemon");
-    return true;
 }
 
 bool CupsServer::start() {
@@ -53,9 +37,8 @@ bool CupsServer::start() {
     for (const char* sub : {"etc", "spool/tmp", "cache", "state", "log"}) {
         fs::create_directories(dir_ / sub);
     }
-    fs::copy_file(dir_ / "prefix/share/cups/mime/tactwrap.types", etc + "/tactwrap.types");
     dir_.write("etc/cups-files.conf", "ServerRoot " + etc + "\n" +
-                                          "ServerBin " + (dir_ / "prefix/lib/cups") + "\n" +
+                                          "ServerBin /usr/lib/cups\n"
                                           "DataDir /usr/share/cups\n" +
                                           "RequestRoot " + (dir_ / "spool") + "\n" +
                                           "TempDir " + (dir_ / "spool/tmp") + "\n" +
@@ -89,19 +72,11 @@ bool CupsServer::start() {
 
 ProcessResult CupsServer::client(const std::string& program,
                                  const std::vector<std::string>& arguments) const {
-    return startClient(program, arguments)->wait();
-}
-
-std::unique_ptr<StartedProcess> CupsServer::startClient(
-    const std::string& program, const std::vector<std::string>& arguments) const {
     // lpadmin lives in sbin, the others in bin.
     std::string path = fs::exists("/usr/bin/" + program) ? "/usr/bin/" + program
                                                          : "/usr/sbin/" + program;
-    return std::make_unique<StartedProcess>(
-        toolRequest(path, arguments, dir_.path(), {{"CUPS_SERVER", dir_ / "cups.sock"}}));
+    return run(path, arguments, dir_.path(), {{"CUPS_SERVER", dir_ / "cups.sock"}});
 }
-
-std::string CupsServer::ppd() const { return dir_ / "prefix/share/cups/model/tactwrap/tactwrap.ppd"; }
 
 std::string CupsServer::errorLog() const {
     return dir_.has("log/error_log") ? dir_.read("log/error_log") : "";

@@ -1,5 +1,6 @@
-// A private CUPS scheduler for one test: the backend and tactwrap installed under a scratch
-// prefix, cupsd listening on a Unix socket only, its spool and logs in the scratch directory.
+// A private CUPS scheduler for one test, as another computer's CUPS: listening on a Unix socket
+// only, with its spool and logs in a scratch directory, running the system's backends and
+// filters.
 #pragma once
 
 #include <memory>
@@ -11,7 +12,7 @@
 
 class CupsServer {
 public:
-    // Installs and starts; running() tells whether the scheduler came up.
+    // Starts; running() tells whether the scheduler came up.
     CupsServer();
     ~CupsServer();  // stops the scheduler
     CupsServer(const CupsServer&) = delete;
@@ -24,16 +25,11 @@ public:
     // Runs a CUPS client program (lp, lpadmin, lpstat, cancel) against this scheduler.
     ProcessResult client(const std::string& program,
                          const std::vector<std::string>& arguments) const;
-    // Starts one without waiting for it.
-    std::unique_ptr<StartedProcess> startClient(const std::string& program,
-                                                const std::vector<std::string>& arguments) const;
 
-    std::string ppd() const;  // the installed PPD
-    const TempDir& dir() const { return dir_; }  // readable by the backend's user
+    const TempDir& dir() const { return dir_; }  // readable by the filters' user
     std::string errorLog() const;
 
 private:
-    bool install();
     bool start();
 
     TempDir dir_;

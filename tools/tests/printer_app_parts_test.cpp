@@ -1,5 +1,6 @@
-// The CUPS backend's decisions: which device and settings a URI names, which tactwrap runs
-// print a document, and which serial devices discovery offers.
+// The printer application's own decisions: which device and settings a URI names, which
+// formats it takes and which tactwrap runs print them, which serial devices it offers, and
+// which of tactwrap's lines say how far a job has come.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,36 +8,39 @@
 
 #include <filesystem>
 
-#include "queue_target.h"
+#include "device_uri.h"
 #include "serial_devices.h"
 #include "support/pty.h"
-#include "temp_dir.h"
+#include "tactwrap_process.h"
 #include "tactwrap_runs.h"
+#include "temp_dir.h"
 
 namespace {
 
 using Runs = std::vector<std::vector<std::string>>;
 
-TEST(CupsBackend, DeviceUriNamesTheDeviceAndTheSettingsFile) {
+TEST(PrinterAppParts, DeviceUriNamesTheDeviceAndTheSettingsFile) {
     struct Case {
         const char* uri;
         const char* device;  // nullptr: not a URI of ours
         const char* settings;
     };
     const Case cases[] = {
-        {"tactwrap:/dev/ttyUSB0", "/dev/ttyUSB0", "/etc/tactwrap/embosser.ini"},
+        {"tactwrap:/dev/ttyUSB0", "/dev/ttyUSB0", ""},
         {"tactwrap:/dev/ttyS1?config=/srv/braille/d2.ini", "/dev/ttyS1", "/srv/braille/d2.ini"},
         {"tactwrap:/dev/ttyUSB0?config=", nullptr, nullptr},
+        {"tactwrap:/dev/ttyUSB0?config=d2.ini", nullptr, nullptr},
         {"tactwrap:/dev/ttyUSB0?baud=9600", nullptr, nullptr},
         {"tactwrap:ttyUSB0", nullptr, nullptr},
         {"tactwrap:", nullptr, nullptr},
         {"tactwrap:/", nullptr, nullptr},
+        {"tactwrapx:/dev/ttyUSB0", nullptr, nullptr},
         {"serial:/dev/ttyUSB0", nullptr, nullptr},
         {"", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uri);
-        std::optional<QueueTarget> target = queueTarget(c.uri, "embosser");
+        std::optional<DeviceTarget> target = deviceTarget(c.uri);
         ASSERT_EQ(target.has_value(), c.device != nullptr);
         if (!target) continue;
         EXPECT_EQ(target->device, c.device);
@@ -44,19 +48,21 @@ TEST(CupsBackend, DeviceUriNamesTheDeviceAndTheSettingsFile) {
     }
 }
 
-TEST(CupsBackend, DocumentTypesTheQueueTakes) {
+TEST(PrinterAppParts, EachFormatGetsItsTactwrapRuns) {
     EXPECT_EQ(documentKind("text/plain"), DocumentKind::text);
-    EXPECT_EQ(documentKind("application/vnd.cups-raw"), DocumentKind::embosserFile);
+    EXPECT_EQ(documentKind("application/pdf"), DocumentKind::pdf);
+    EXPECT_EQ(documentKind("application/vnd.tactwrap.embosser"), DocumentKind::embosserFile);
     EXPECT_EQ(documentKind("application/vnd.cups-brf"), DocumentKind::plainBraille);
-    for (const char* other : {"", "application/pdf", "text/plain;charset=utf-8", "printer/x"}) {
+    for (const char* other : {"", "application/octet-stream", "image/pwg-raster", "image/urf",
+                              "image/jpeg", "text/plain;charset=utf-8", "application/vnd.cups-raw"}) {
         EXPECT_FALSE(documentKind(other).has_value()) << other;
     }
-}
 
-TEST(CupsBackend, EachKindOfDocumentGetsItsTactwrapRuns) {
     const std::vector<std::string> extra{"@port.ini"};
     EXPECT_EQ(tactwrapRuns(DocumentKind::text, 3, "doc", extra),
               (Runs{{"doc", "/X:3", "@port.ini"}}));
+    EXPECT_EQ(tactwrapRuns(DocumentKind::pdf, 2, "doc", extra),
+              (Runs{{"doc", "/X:2", "@port.ini"}}));
     EXPECT_EQ(tactwrapRuns(DocumentKind::embosserFile, 2, "doc", extra),
               (Runs{{"doc", "/RAW", "/X:2", "@port.ini"}}));
     // Whole copies one by one, and no pause command after the last.
@@ -68,7 +74,16 @@ TEST(CupsBackend, EachKindOfDocumentGetsItsTactwrapRuns) {
               (Runs{{"doc", "/RAW", "/X:1", "/PAUSE:0", "@port.ini"}}));
 }
 
-TEST(CupsBackend, DiscoveryListsUsbAndAcmDevicesAndTheSerialPortsThatAnswer) {
+TEST(PrinterAppParts, OnlyTactwrapsCopyLinesSayHowFarAJobHasCome) {
+    EXPECT_EQ(copyProgress("* Copy 2 of 3..."), "Copy 2 of 3");
+    EXPECT_EQ(copyProgress("* Copy 12 of 20..."), "Copy 12 of 20");
+    for (const char* other : {"TACTWRAP", "Printing document:", "* Copy 2 of 3", "Copy 2 of 3...",
+                              "* Cop...", ""}) {
+        EXPECT_FALSE(copyProgress(other).has_value()) << other;
+    }
+}
+
+TEST(PrinterAppParts, DiscoveryListsUsbAndAcmDevicesAndTheSerialPortsThatAnswer) {
     TempDir dev;
     Pty wired;
     for (const char* name : {"ttyUSB1", "ttyUSB0", "ttyACM0", "ttyS0", "tty1", "sda", "console"}) {

@@ -1,9 +1,9 @@
 #include "tactwrap_runs.h"
 
-std::optional<DocumentKind> documentKind(std::string_view contentType) {
-    if (contentType == "text/plain") return DocumentKind::text;
-    if (contentType == "application/vnd.cups-raw") return DocumentKind::embosserFile;
-    if (contentType == "application/vnd.cups-brf") return DocumentKind::plainBraille;
+std::optional<DocumentKind> documentKind(std::string_view mimeType) {
+    for (const DocumentFormat& format : documentFormats) {
+        if (mimeType == format.mimeType) return format.kind;
+    }
     return std::nullopt;
 }
 
@@ -17,7 +17,8 @@ std::vector<std::vector<std::string>> tactwrapRuns(DocumentKind kind, int copies
     };
     const std::string copiesOption = "/X:" + std::to_string(copies);
     switch (kind) {
-        case DocumentKind::text: add({document, copiesOption}); break;
+        case DocumentKind::text:
+        case DocumentKind::pdf: add({document, copiesOption}); break;
         case DocumentKind::embosserFile: add({document, "/RAW", copiesOption}); break;
         case DocumentKind::plainBraille:
             // /RAW cuts a header's and a trailer's worth of bytes from every copy but the first

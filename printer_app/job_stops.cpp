@@ -1,0 +1,33 @@
+#include "job_stops.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+std::mutex guard;
+std::map<pappl_job_t*, StopSwitch*>& printing() {
+    static std::map<pappl_job_t*, StopSwitch*> byJob;
+    return byJob;
+}
+
+}  // namespace
+
+JobStop::JobStop(pappl_job_t* job) : job_(job) {
+    std::lock_guard<std::mutex> lock(guard);
+    printing()[job_] = &switch_;
+}
+
+JobStop::~JobStop() {
+    std::lock_guard<std::mutex> lock(guard);
+    printing().erase(job_);
+}
+
+void stopCancelledJobs(pappl_system_t*, pappl_printer_t*, pappl_job_t* job, pappl_event_t event,
+                       void*) {
+    // PAPPL tells of a cancel as a completed job, before the job's thread has seen it.
+    if (!job || !(event & PAPPL_EVENT_JOB_COMPLETED) || !papplJobIsCanceled(job)) return;
+    std::lock_guard<std::mutex> lock(guard);
+    auto found = printing().find(job);
+    if (found != printing().end()) found->second->stop();
+}

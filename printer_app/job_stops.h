@@ -1,0 +1,26 @@
+// Which job's tactwrap runs where, so that a cancel stops it at once, from the thread that
+// takes the Cancel-Job request, rather than whenever the job's own thread next looks.
+#pragma once
+
+#include <pappl/pappl.h>
+
+#include "tactwrap_process.h"
+
+// The stop switch of a job that prints, known to the event callback while this lives.
+class JobStop {
+public:
+    explicit JobStop(pappl_job_t* job);
+    ~JobStop();
+    JobStop(const JobStop&) = delete;
+    JobStop& operator=(const JobStop&) = delete;
+
+    StopSwitch& stopSwitch() { return switch_; }
+
+private:
+    pappl_job_t* job_;
+    StopSwitch switch_;
+};
+
+// PAPPL's event callback: a job that has been cancelled has its tactwrap stopped.
+void stopCancelledJobs(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
+                       pappl_event_t event, void* data);

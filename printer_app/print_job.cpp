@@ -1,0 +1,152 @@
+#include "print_job.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "device_problems.h"
+#include "device_uri.h"
+#include "job_stops.h"
+#include "pdf_text.h"
+#include "settings/config_reader.h"
+#include "tactwrap_process.h"
+#include "tactwrap_runs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// tactwrap lies beside this program, as it does in the build and in the install.
+std::string tactwrapProgram() {
+    std::error_code error;
+    return (fs::read_symlink("/proc/self/exe", error).parent_path() / "tactwrap").string();
+}
+
+int copiesOf(pappl_job_t* job) {
+    ipp_attribute_t* copies = papplJobGetAttribute(job, "copies");
+    return copies ? std::max(1, ippGetInteger(copies, 0)) : 1;
+}
+
+// A folder of the job's own, readable by us alone, removed with everything in it.
+class JobFolder {
+public:
+    JobFolder() {
+        std::string pattern = std::string(papplGetTempDir()) + "/tactwrap-job-XXXXXX";
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~JobFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    JobFolder(const JobFolder&) = delete;
+    JobFolder& operator=(const JobFolder&) = delete;
+
+    bool made() const { return !path_.empty(); }
+    std::string operator/(const char* name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The file names tactwrap gets: ours, never a client's.
+constexpr const char* documentName = "document";
+constexpr const char* portSettingsName = "port.ini";
+
+// The printer's settings as tactform.ini, which tactwrap and the translator read from their
+// current directory, and a second file that sends COM1 to the printer's device whatever port
+// the settings name: the port sender takes COM1's device from RAREDE_COM1.
+std::optional<std::string> writeSettings(const DeviceTarget& target, const JobFolder& folder) {
+    const std::string sharedSettings = folder / configurationFiles({}).front().c_str();
+    std::error_code error;
+    if (target.settingsFile.empty()) {
+        std::ofstream(sharedSettings, std::ios::trunc);
+    } else if (!fs::copy_file(target.settingsFile, sharedSettings, error)) {
+        return unreadableSettingsMessage(target, error.message());
+    }
+    std::ofstream port(folder / portSettingsName, std::ios::trunc);
+    port << "port=1\r\n";
+    if (!port.flush()) return std::string("Cannot write the job's settings");
+    return std::nullopt;
+}
+
+std::optional<std::string> writeDocument(pappl_job_t* job, DocumentKind kind,
+                                         const JobFolder& folder) {
+    if (kind == DocumentKind::pdf) {
+        std::optional<std::string> why = writePdfText(papplJobGetFilename(job), folder / documentName);
+        if (why) return "Cannot take the text out of the PDF: " + *why;
+        return std::nullopt;
+    }
+    std::error_code error;
+    fs::copy_file(papplJobGetFilename(job), folder / documentName, error);
+    if (error) return "Cannot copy the document: " + error.message();
+    return std::nullopt;
+}
+
+// What a failed run says about the printer, naming the device.
+std::string failure(const DeviceTarget& target, const RunOutcome& outcome) {
+    std::string why = !outcome.lastError.empty() ? outcome.lastError
+                      : outcome.status < 0
+                          ? "tactwrap could not be started or was killed"
+                          : "tactwrap ended with status " + std::to_string(outcome.status);
+    return "Printing on " + target.device + " failed: " + why;
+}
+
+bool fail(pappl_job_t* job, const std::string& deviceUri, const std::string& message) {
+    papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
+    papplJobSetMessage(job, "%s", message.c_str());
+    noteDeviceProblem(deviceUri, {"other-error", message});
+    return false;
+}
+
+bool printDocument(pappl_job_t* job, DocumentKind kind) {
+    const std::string deviceUri = papplPrinterGetDeviceURI(papplJobGetPrinter(job));
+    std::optional<DeviceTarget> target = deviceTarget(deviceUri);
+    if (!target) return fail(job, deviceUri, notOurDeviceMessage(deviceUri));
+    JobFolder folder;
+    if (!folder.made()) return fail(job, deviceUri, "Cannot make a folder for the job");
+    if (std::optional<std::string> why = writeSettings(*target, folder)) {
+        return fail(job, deviceUri, *why);
+    }
+    if (std::optional<std::string> why = writeDocument(job, kind, folder)) {
+        return fail(job, deviceUri, *why);
+    }
+
+    const int copies = copiesOf(job);
+    const auto runs = tactwrapRuns(kind, copies, documentName, {std::string("@") + portSettingsName});
+    // Plain Braille goes one copy a run, each run saying "Copy 1 of 1"; the job's count is ours.
+    const bool copyPerRun = runs.size() > 1 || kind == DocumentKind::plainBraille;
+    const std::string program = tactwrapProgram();
+    JobStop stop(job);
+    for (std::size_t r = 0; r < runs.size() && !papplJobIsCanceled(job); ++r) {
+        if (copyPerRun) papplJobSetMessage(job, "Copy %d of %d", static_cast<int>(r) + 1, copies);
+        TactwrapRun run{program, runs[r], folder.path(), {"RAREDE_COM1=" + target->device}};
+        RunOutcome outcome = superviseTactwrap(
+            run,
+            [&](std::string_view line) {
+                papplLogJob(job, PAPPL_LOGLEVEL_INFO, "%s", std::string(line).c_str());
+                std::optional<std::string> progress = copyProgress(line);
+                if (progress && !copyPerRun) papplJobSetMessage(job, "%s", progress->c_str());
+            },
+            stop.stopSwitch());
+        if (outcome.stopped) break;
+        if (outcome.status != 0) return fail(job, deviceUri, failure(*target, outcome));
+    }
+    return true;
+}
+
+}  // namespace
+
+bool printTextJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
+    return printDocument(job, DocumentKind::text);
+}
+
+bool printOtherJob(pappl_job_t* job, pappl_device_t*, void* data) {
+    return printDocument(job, static_cast<const DocumentFormat*>(data)->kind);
+}

@@ -1,0 +1,37 @@
+// The document formats the printer takes, and the tactwrap runs that print each.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class DocumentKind {
+    text,          // translated, then sent with tactwrap's copy handling
+    pdf,           // its text taken out page by page, then as text
+    embosserFile,  // a file made by the translator, sent as /RAW sends it
+    plainBraille,  // Braille pages only, no header or trailer: every copy whole
+};
+
+struct DocumentFormat {
+    const char* mimeType;
+    DocumentKind kind;
+};
+
+// Every format the printer takes, and no other. The first is the one the driver prints
+// itself; the others reach it through a filter.
+inline constexpr DocumentFormat documentFormats[] = {
+    {"text/plain", DocumentKind::text},
+    {"application/pdf", DocumentKind::pdf},
+    {"application/vnd.cups-brf", DocumentKind::plainBraille},
+    {"application/vnd.tactwrap.embosser", DocumentKind::embosserFile},
+};
+
+// Nothing for a format the printer does not take.
+std::optional<DocumentKind> documentKind(std::string_view mimeType);
+
+// tactwrap's arguments for each run, in order; extraArguments (settings files) end each list.
+// A PDF's runs are those of its text.
+std::vector<std::vector<std::string>> tactwrapRuns(DocumentKind kind, int copies,
+                                                   const std::string& document,
+                                                   const std::vector<std::string>& extraArguments);

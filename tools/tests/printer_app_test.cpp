@@ -1,0 +1,498 @@
+// tactwrap-printer-app under clients that are not ours: ipptool, and another computer's CUPS
+// with a driverless queue. Its printer's device is a pseudo-terminal standing in for the
+// embosser's line, and what arrives there is checked byte for byte against what tactwrap
+// makes of the same text.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "embosser_file.h"
+#include "programs.h"
+#include "reception.h"
+#include "support/cups_server.h"
+#include "support/printer_app_server.h"
+#include "support/pty.h"
+#include "support/tool_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string ippTests = IPP_TESTS_DIR;
+const std::string settings = "[tactform]\r\nreset=27,64,0,27,82\r\npausecommand=27,80,\r\n";
+const std::string pauseCommand = "\x1bP";
+constexpr std::size_t headerLength = embosser_file::headerBeforeReset + 5;  // five reset bytes above
+constexpr auto jobTimeout = std::chrono::seconds(90);
+constexpr auto quietLine = std::chrono::milliseconds(1500);
+
+const std::string letter = "Dear reader,\n\nThe cat and the dog sat on 12 mats.\nThat is all.\n";
+
+// A one-page PDF that shows lines of text, written out by hand, with its cross-reference
+// table, so that no PDF software of the kind under test makes the fixture.
+std::string pdfShowing(const std::vector<std::string>& lines) {
+    std::string content = "BT /F1 12 Tf 72 720 Td 14 TL\n";
+    for (const std::string& line : lines) content += "(" + line + ") Tj T*\n";
+    content += "ET\n";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
+    };
+    std::string pdf = "%PDF-1.4\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(pdf.size());
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t xref = pdf.size();
+    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        std::string number = std::to_string(offset);
+        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
+    }
+    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+// A translated file cut where tactwrap cuts it.
+struct Parts {
+    std::string header, body, trailer;
+};
+
+// Header once, every copy, the pause command between copies, trailer once.
+std::string textPrint(const Parts& p, int copies) {
+    std::string bytes = p.header;
+    for (int k = 0; k < copies; ++k) bytes += (k > 0 ? pauseCommand : "") + p.body;
+    return bytes + p.trailer;
+}
+
+// What the virtual embosser would make of the bytes, to show when a check fails.
+std::string report(const std::string& received) {
+    return receive(received, pauseCommand).report;
+}
+
+// The value ipptool shows for an attribute ("job-id (integer) = 3"), if it shows one.
+std::optional<std::string> shown(const std::string& output, const std::string& name) {
+    std::size_t at = output.find(name + " (");
+    if (at == std::string::npos) return std::nullopt;
+    at = output.find(" = ", at);
+    if (at == std::string::npos) return std::nullopt;
+    at += 3;
+    return output.substr(at, output.find('\n', at) - at);
+}
+
+bool finished(const std::string& jobState) {
+    return jobState == "completed" || jobState == "canceled" || jobState == "aborted";
+}
+
+class PrinterApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(app.running()) << app.problem();
+        app.dir().write("embosser.ini", settings);
+        app.dir().write("tactform.ini", settings);  // for the translations made here
+        app.dir().write("letter.txt", letter);
+        // The application runs as an ordinary user.
+        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(app.addPrinter("embosser", uriFor(line.path()))) << app.log();
+    }
+
+    std::string uriFor(const std::string& device) const {
+        return "tactwrap:" + device + "?config=" + (app.dir() / "embosser.ini");
+    }
+
+    // Sends a file with ipptool; the job's id, 0 when it was not taken.
+    int send(const std::string& file, const std::string& format, int copies = 1,
+             const std::string& printer = "embosser", const std::string& user = "alice") const {
+        ProcessResult o = ipptool({"-t", "-d", "user=" + user, "-d", "format=" + format, "-d",
+                                   "copies=" + std::to_string(copies), "-f", file,
+                                   app.printerUri(printer), ippTests + "/print-job.test"},
+                                  app.dir().path());
+        EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+        std::optional<std::string> id = shown(o.out, "job-id");
+        return id ? std::stoi(*id) : 0;
+    }
+
+    // The job's state and message, as ipptool shows them.
+    std::pair<std::string, std::string> jobState(int job,
+                                                 const std::string& printer = "embosser") const {
+        ProcessResult o = ipptool({"-t", "-d", "job=" + std::to_string(job),
+                                   app.printerUri(printer), ippTests + "/job-state.test"},
+                                  app.dir().path());
+        return {shown(o.out, "job-state").value_or(""), shown(o.out, "job-state-message").value_or("")};
+    }
+
+    void cancel(int job, const std::string& printer = "embosser") const {
+        ProcessResult o = ipptool({"-t", "-d", "job=" + std::to_string(job),
+                                   app.printerUri(printer), ippTests + "/cancel-job.test"},
+                                  app.dir().path());
+        EXPECT_EQ(o.exitStatus, 0) << o.out;
+    }
+
+    std::string printerState(const std::string& printer) const {
+        return ipptool({"-t", app.printerUri(printer), ippTests + "/printer-state.test"},
+                       app.dir().path())
+            .out;
+    }
+
+    // What arrives on the line until no job is left and the line has gone quiet.
+    std::string receivedUntilDone(const std::function<bool()>& jobsLeft) {
+        std::string received;
+        auto deadline = std::chrono::steady_clock::now() + jobTimeout;
+        auto quietSince = std::chrono::steady_clock::now();
+        bool left = true;
+        while (left || std::chrono::steady_clock::now() - quietSince < quietLine) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "jobs not finished\n" << app.log();
+                break;
+            }
+            std::size_t before = received.size();
+            line.takeWaiting(received);
+            if (received.size() != before) quietSince = std::chrono::steady_clock::now();
+            left = jobsLeft();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return received;
+    }
+
+    std::string printed(const std::vector<int>& jobs) {
+        return receivedUntilDone([&] {
+            for (int job : jobs) {
+                if (!finished(jobState(job).first)) return true;
+            }
+            return false;
+        });
+    }
+
+    // The translation of a text with the printer's settings, made by tactwrap's
+    // translate-only mode.
+    Parts translated(const std::string& text) {
+        app.dir().write("expected.txt", text);
+        ProcessResult o = run(tactwrapProgram, {"expected.txt", "/FILE:expected.tfm"},
+                              app.dir().path());
+        EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+        std::string file = app.dir().read("expected.tfm");
+        const std::size_t trailerLength = embosser_file::trailer.size();
+        if (file.size() < headerLength + trailerLength) {
+            ADD_FAILURE() << "translation too short: " << file.size() << " bytes";
+            return {};
+        }
+        return {file.substr(0, headerLength),
+                file.substr(headerLength, file.size() - headerLength - trailerLength),
+                file.substr(file.size() - trailerLength)};
+    }
+
+    PrinterAppServer app;
+    Pty line;
+};
+
+TEST_F(PrinterApp, EachFormatArrivesWithItsCopiesPausesHeaderAndTrailer) {
+    Parts text = translated(letter);
+    app.dir().write("letter.tfm", text.header + text.body + text.trailer);
+    // Longer than a header, so copies that lost a header's worth of bytes would show.
+    std::string brf;
+    for (int page = 0; page < 20; ++page) brf += ",DE> R1D]1\r\n\r\n,! CAT 7 ! DOG\r\n\f";
+    app.dir().write("plain.brf", brf);
+    app.dir().write("letter.pdf", pdfShowing({"Dear reader,", "The cat sat on 12 mats."}));
+    Parts pdfText = translated("Dear reader,\nThe cat sat on 12 mats.\n");
+
+    struct Case {
+        const char* file;
+        const char* format;
+        int copies;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"letter.txt", "text/plain", 3, textPrint(text, 3)},
+        {"letter.tfm", "application/vnd.tactwrap.embosser", 2,
+         text.header + text.body + pauseCommand + text.body + text.trailer + pauseCommand},
+        {"plain.brf", "application/vnd.cups-brf", 2, brf + pauseCommand + brf},
+        {"letter.pdf", "application/pdf", 2, textPrint(pdfText, 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        int job = send(c.file, c.format, c.copies);
+        ASSERT_GT(job, 0);
+        std::string received = printed({job});
+        EXPECT_TRUE(received == c.expected)
+            << received.size() << " bytes, expected " << c.expected.size() << "\n"
+            << report(received);
+        EXPECT_EQ(jobState(job).first, "completed");
+    }
+}
+
+TEST_F(PrinterApp, TakesExactlyTheFormatsItPrintsAndRefusesOthersWhenSent) {
+    std::string state = printerState("embosser");
+    EXPECT_EQ(shown(state, "document-format-supported"),
+              "text/plain,application/pdf,application/vnd.cups-brf,"
+              "application/vnd.tactwrap.embosser")
+        << state;
+
+    app.dir().write("photo.jpg", std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + "pixels");
+    struct Case {
+        const char* file;
+        const char* format;
+    };
+    const Case refused[] = {
+        {"photo.jpg", "image/jpeg"},
+        {"photo.jpg", "application/octet-stream"},
+        // Text and plain Braille cannot be told apart by their bytes.
+        {"letter.txt", "application/octet-stream"},
+        {"letter.txt", "image/pwg-raster"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::string(c.file) + " as " + c.format);
+        ProcessResult o = ipptool({"-t", "-d", "user=alice", "-d", std::string("format=") + c.format,
+                                   "-f", c.file, app.printerUri("embosser"),
+                                   ippTests + "/refused-job.test"},
+                                  app.dir().path());
+        EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+    }
+    std::string arrived;
+    line.takeWaiting(arrived);
+    EXPECT_EQ(arrived, "") << "a refused job reached the line";
+
+    // A PDF is known by its first bytes.
+    app.dir().write("letter.pdf", pdfShowing({"Dear reader,"}));
+    int job = send("letter.pdf", "application/octet-stream");
+    ASSERT_GT(job, 0);
+    std::string received = printed({job});
+    Parts pdfText = translated("Dear reader,\n");
+    EXPECT_TRUE(received == textPrint(pdfText, 1)) << report(received);
+}
+
+TEST_F(PrinterApp, JobsSentTogetherPrintWholeOneAfterTheOther) {
+    Parts letterPrint = translated(letter);
+    app.dir().write("note.txt", "A second, shorter text.\n");
+    Parts notePrint = translated("A second, shorter text.\n");
+    int alice = 0, bob = 0;
+    std::thread first([&] { alice = send("letter.txt", "text/plain", 2, "embosser", "alice"); });
+    std::thread second([&] { bob = send("note.txt", "text/plain", 2, "embosser", "bob"); });
+    first.join();
+    second.join();
+    ASSERT_GT(alice, 0);
+    ASSERT_GT(bob, 0);
+    std::string received = printed({alice, bob});
+    std::string a = textPrint(letterPrint, 2), b = textPrint(notePrint, 2);
+    EXPECT_TRUE(received == a + b || received == b + a) << report(received);
+    EXPECT_EQ(jobState(alice).first, "completed");
+    EXPECT_EQ(jobState(bob).first, "completed");
+}
+
+TEST_F(PrinterApp, AMissingDeviceOrSettingsFileShowsInThePrinterStateAndTheJobNeverCompletes) {
+    struct Case {
+        const char* printer;
+        std::string uri;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"nodevice", "tactwrap:/no/such/device",
+         "Cannot open /no/such/device: No such file or directory"},
+        {"nosettings", "tactwrap:" + line.path() + "?config=/no/such/d2.ini",
+         "Cannot read the settings /no/such/d2.ini for " + line.path() +
+             ": No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printer);
+        ASSERT_TRUE(app.addPrinter(c.printer, c.uri)) << app.log();
+        int job = send("letter.txt", "text/plain", 3, c.printer);
+        ASSERT_GT(job, 0);
+        std::string state;
+        auto deadline = std::chrono::steady_clock::now() + jobTimeout;
+        while (shown(state = printerState(c.printer), "printer-state-message") != c.message &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        EXPECT_EQ(shown(state, "printer-state-message"), c.message) << state << app.log();
+        EXPECT_NE(shown(state, "printer-state-reasons").value_or("").find("offline-report"),
+                  std::string::npos)
+            << state;
+        // The application tries the device again and again; the job waits meanwhile, until
+        // it is cancelled (a server being stopped waits a minute for its jobs).
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_FALSE(finished(jobState(job, c.printer).first));
+        cancel(job, c.printer);
+        std::string jobNow;
+        while (!finished(jobNow = jobState(job, c.printer).first) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        EXPECT_EQ(jobNow, "canceled");
+    }
+    std::string arrived;
+    line.takeWaiting(arrived);
+    EXPECT_EQ(arrived, "");
+}
+
+TEST_F(PrinterApp, ACopyThatFailsAbortsTheJobAndThePrinterSaysWhy) {
+    // It opens, but is no serial line: the port sender cannot set it up.
+    ASSERT_TRUE(app.addPrinter("notaline", "tactwrap:/dev/null")) << app.log();
+    int job = send("letter.txt", "text/plain", 2, "notaline");
+    ASSERT_GT(job, 0);
+    std::string state;
+    auto deadline = std::chrono::steady_clock::now() + jobTimeout;
+    while (!finished(state = jobState(job, "notaline").first) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(state, "aborted");
+    std::string printer = printerState("notaline");
+    EXPECT_EQ(shown(printer, "printer-state-message"),
+              "Printing on /dev/null failed: RAREDE: cannot read the line settings of "
+              "/dev/null: Inappropriate ioctl for device")
+        << printer << app.log();
+    EXPECT_NE(shown(printer, "printer-state-reasons").value_or("").find("other-error"),
+              std::string::npos)
+        << printer;
+}
+
+// Whether a process works in the application's job folders: tactwrap and the port sender run
+// in the job's own folder.
+bool jobProcessesLeft(const std::string& jobsFolder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        fs::path cwd = fs::read_symlink(entry.path() / "cwd", error);
+        if (!error && cwd.string().rfind(jobsFolder, 0) == 0) return true;
+    }
+    return false;
+}
+
+TEST_F(PrinterApp, ACancelledJobEndsWithTheCopyUnderWayAndLeavesNoProcess) {
+    // Far more than the pseudo-terminal holds: with nobody reading the line, the first copy
+    // cannot get through before the cancel.
+    std::string text;
+    for (int k = 0; k < 6000; ++k) text += "The cat and the dog sat on " + std::to_string(k) + " mats.\n";
+    app.dir().write("long.txt", text);
+    Parts book = translated(text);
+    ASSERT_GT(book.body.size(), 200000u);
+
+    int job = send("long.txt", "text/plain", 3);
+    ASSERT_GT(job, 0);
+    ASSERT_TRUE(line.waitForBytes()) << "the first copy starts\n" << app.log();
+    // The client sees which copy goes out, not tactwrap's banner.
+    std::pair<std::string, std::string> state;
+    auto deadline = std::chrono::steady_clock::now() + jobTimeout;
+    while ((state = jobState(job)).second != "Copy 1 of 3" &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(state.first, "processing");
+    EXPECT_EQ(state.second, "Copy 1 of 3");
+    cancel(job);
+
+    std::string received = printed({job});
+    // The copy under way is finished, perhaps with the pause command after it; nothing more.
+    const std::string firstCopy = book.header + book.body;
+    EXPECT_TRUE(received == firstCopy || received == firstCopy + pauseCommand)
+        << received.size() << " bytes, the first copy has " << firstCopy.size() << "\n"
+        << report(received);
+    EXPECT_EQ(jobState(job).first, "canceled");
+    EXPECT_FALSE(jobProcessesLeft(app.jobsFolder()));
+}
+
+// The answer of the application's web server to GET path.
+std::string httpGet(int port, const std::string& path) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    std::string answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        std::string request = "GET " + path + " HTTP/1.1\r\nHost: localhost:" +
+                              std::to_string(port) + "\r\nConnection: close\r\n\r\n";
+        if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = read(fd, buffer, sizeof buffer)) > 0) answer.append(buffer, n);
+        }
+    }
+    close(fd);
+    return answer;
+}
+
+TEST_F(PrinterApp, TheWebInterfaceAnswersAndNamesThePrinter) {
+    std::string page = httpGet(app.port(), "/");
+    EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u) << page.substr(0, 200);
+    EXPECT_NE(page.find("embosser"), std::string::npos);
+    EXPECT_NE(page.find("VARNOK D2"), std::string::npos);
+}
+
+TEST_F(PrinterApp, RefusesToRunAsRoot) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can be refused";
+    ProcessResult o = run(printerAppProgram, {"server"}, app.dir().path());
+    EXPECT_EQ(o.exitStatus, 1);
+    EXPECT_NE(o.err.find("not as root"), std::string::npos) << o.err;
+}
+
+// Another computer's CUPS, with the application as a driverless printer.
+class DriverlessQueue : public PrinterApp {
+protected:
+    void SetUp() override {
+        PrinterApp::SetUp();
+        if (HasFatalFailure()) return;
+        if (!cups.running()) GTEST_SKIP() << "No private CUPS scheduler: " << cups.problem();
+        ProcessResult added = cups.client(
+            "lpadmin", {"-p", "remote", "-E", "-v", app.printerUri("embosser"), "-m", "everywhere"});
+        ASSERT_EQ(added.exitStatus, 0) << added.out << added.err;
+    }
+
+    void lp(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"-d", "remote"});
+        ProcessResult o = cups.client("lp", arguments);
+        EXPECT_EQ(o.exitStatus, 0) << o.err;
+    }
+
+    std::string printedThroughCups() {
+        return receivedUntilDone([&] {
+            return !cups.client("lpstat", {"-W", "not-completed", "-o", "remote"}).out.empty();
+        });
+    }
+
+    CupsServer cups;
+};
+
+TEST_F(DriverlessQueue, TextAndPdfFromAnotherCupsArriveAsTheirText) {
+    cups.dir().write("letter.txt", letter);
+    cups.dir().write("letter.pdf", pdfShowing({"Dear reader,", "The cat sat on 12 mats."}));
+    struct Case {
+        std::vector<std::string> lpArguments;
+        std::string text;  // what tactwrap must have been given
+    };
+    const Case cases[] = {
+        // Sent as it is, naming no format: the printer's default, plain text. (Without -o raw
+        // the client's CUPS would make it a PDF whose fonts carry no text.)
+        {{"-o", "raw", cups.dir() / "letter.txt"}, letter},
+        // The client's CUPS sends a PDF as a PDF; the application takes its text out.
+        {{cups.dir() / "letter.pdf"}, "Dear reader,\nThe cat sat on 12 mats.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lpArguments.back());
+        lp(c.lpArguments);
+        std::string received = printedThroughCups();
+        std::string expected = textPrint(translated(c.text), 1);
+        EXPECT_TRUE(received == expected) << received.size() << " bytes, expected "
+                                          << expected.size() << "\n"
+                                          << report(received) << cups.errorLog();
+        EXPECT_EQ(cups.client("lpstat", {"-W", "completed", "-o", "remote"}).exitStatus, 0);
+    }
+}
+
+}  // namespace

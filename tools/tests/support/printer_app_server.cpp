@@ -1,0 +1,127 @@
+#include "printer_app_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "programs.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const unprivilegedUser = "nobody";
+const std::string ipptoolProgram = "/usr/bin/ipptool";
+constexpr auto startTimeout = std::chrono::seconds(20);
+
+// A port nobody listens on now; the kernel does not hand it out again at once.
+int freePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(fd);
+    return port;
+}
+
+bool answers(int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return connected;
+}
+
+}  // namespace
+
+PrinterAppServer::PrinterAppServer() {
+    for (const char* sub : {"tmp", "spool", "home"}) fs::create_directories(dir_ / sub);
+    if (geteuid() == 0) {
+        // The application's user reads the settings and fixtures here and owns its folders.
+        chmod(dir_.path().c_str(), 0755);
+        const passwd* user = getpwnam(unprivilegedUser);
+        if (!user) {
+            problem_ = std::string("no user ") + unprivilegedUser;
+            return;
+        }
+        for (const char* sub : {"tmp", "spool", "home"}) {
+            if (chown((dir_ / sub).c_str(), user->pw_uid, user->pw_gid) != 0) {
+                problem_ = "cannot hand the scratch folders to " + std::string(unprivilegedUser);
+                return;
+            }
+        }
+    }
+    port_ = freePort();
+    server_ = std::make_unique<StartedProcess>(
+        request({"server", "-o", "server-port=" + std::to_string(port_), "-o",
+                 "listen-hostname=localhost", "-o", "spool-directory=" + (dir_ / "spool"), "-o",
+                 "log-file=" + (dir_ / "home/log"), "-o", "log-level=debug"}));
+    auto deadline = std::chrono::steady_clock::now() + startTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        // The domain socket for the sub-commands comes up before the network listener.
+        if (answers(port_)) {
+            running_ = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    server_->sendSignal(SIGTERM);
+    ProcessResult said = server_->wait();
+    server_.reset();
+    problem_ = "the application did not start: " + said.out + said.err + log();
+}
+
+PrinterAppServer::~PrinterAppServer() {
+    if (!server_) return;
+    server_->sendSignal(SIGTERM);
+    server_->wait();
+}
+
+ProcessRequest PrinterAppServer::request(const std::vector<std::string>& arguments) const {
+    ProcessRequest r = toolRequest(printerAppProgram, arguments, dir_.path(),
+                                   {{"TMPDIR", dir_ / "tmp"},
+                                    {"HOME", dir_ / "home"},
+                                    {"XDG_CONFIG_HOME", dir_ / "home"}});
+    if (geteuid() == 0) {
+        r.wrapper = {"/usr/bin/setpriv", std::string("--reuid=") + unprivilegedUser,
+                     "--regid=nogroup", "--clear-groups", "--"};
+    }
+    return r;
+}
+
+ProcessResult PrinterAppServer::command(const std::vector<std::string>& arguments) const {
+    return StartedProcess(request(arguments)).wait();
+}
+
+bool PrinterAppServer::addPrinter(const std::string& name, const std::string& deviceUri) const {
+    return command({"add", "-d", name, "-v", deviceUri, "-m", "varnok_d2"}).exitStatus == 0;
+}
+
+std::string PrinterAppServer::printerUri(const std::string& name) const {
+    return "ipp://localhost:" + std::to_string(port_) + "/ipp/print/" + name;
+}
+
+std::string PrinterAppServer::log() const {
+    return dir_.has("home/log") ? dir_.read("home/log") : "";
+}
+
+ProcessResult ipptool(const std::vector<std::string>& arguments, const std::string& dir) {
+    return run(ipptoolProgram, arguments, dir);
+}
