@@ -455,9 +455,11 @@ TEST_F(DriverlessQueue, TextAndPdfFromAnotherCupsArriveAsTheirText) {
         std::string text;  // what tactwrap must have been given
     };
     const Case cases[] = {
-        // Sent as it is, naming no format: the printer's default, plain text. (Without -o raw
-        // the client's CUPS would make it a PDF whose fonts carry no text.)
+        // Sent as it is, naming no format: the printer's default, plain text.
         {{"-o", "raw", cups.dir() / "letter.txt"}, letter},
+        // The client's CUPS makes a PDF of the text with texttopdf, in a font that numbers its
+        // glyphs; the application gives that font its letters back.
+        {{cups.dir() / "letter.txt"}, letter},
         // The client's CUPS sends a PDF as a PDF; the application takes its text out.
         {{cups.dir() / "letter.pdf"}, "Dear reader,\nThe cat sat on 12 mats.\n"},
     };
