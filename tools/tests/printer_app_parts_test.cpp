@@ -120,28 +120,14 @@ TEST(PrinterAppParts, TheTextOfAPdfThatTexttopdfMadeIsTheTextItWasMadeOf) {
 }
 
 TEST(PrinterAppParts, APdfWhoseTextCannotBeToldGivesNoText) {
-    // Glyph numbers of a TrueType font, as texttopdf draws them, with no table of letters.
-    const std::string glyphNumbers = "BT /F1 12 Tf 72 720 Td <002700480044> Tj ET\n";
-    auto glyphNumberedFont = [](const std::string& descriptor) {
-        return std::vector<std::string>{
-            "<< /Type /Font /Subtype /Type0 /BaseFont /Mono /Encoding /Identity-H "
-            "/DescendantFonts [6 0 R] >>",
-            "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Mono /CIDSystemInfo << /Registry "
-            "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R >>",
-            "<< /Type /FontDescriptor /FontName /Mono /Flags 32 /FontBBox [0 0 600 800] "
-            "/ItalicAngle 0 /Ascent 800 /Descent 0 /CapHeight 800 /StemV 80" + descriptor + " >>",
-            "<< /Length 12 >>\nstream\nnot a font\n\nendstream",
-        };
-    };
     struct Case {
         const char* what;
         std::string pdf;
         const char* why;
     };
     const Case cases[] = {
-        {"no embedded font", handMadePdf(glyphNumbers, glyphNumberedFont("")),
-         "the letters of its font Mono cannot be told"},
-        {"an embedded font that is none", handMadePdf(glyphNumbers, glyphNumberedFont(" /FontFile2 8 0 R")),
+        {"no embedded font", glyphNumberedPdf(""), "the letters of its font Mono cannot be told"},
+        {"an embedded font that is none", glyphNumberedPdf(" /FontFile2 8 0 R"),
          "the letters of its font Mono cannot be told"},
         {"only a picture", handMadePdf("0 0 0 rg 72 72 200 100 re f\n",
                                        {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}),

@@ -341,6 +341,17 @@ TEST_F(PrinterApp, ACopyThatFailsAbortsTheJobAndThePrinterSaysWhy) {
         << printer;
 }
 
+TEST_F(PrinterApp, APdfWhoseLettersCannotBeToldAbortsTheJobAndEmbossesNothing) {
+    app.dir().write("numbers.pdf", glyphNumberedPdf(""));
+    int job = send("numbers.pdf", "application/pdf");
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(printed({job}), "");
+    EXPECT_EQ(jobState(job), std::make_pair(std::string("aborted"),
+                                            std::string("Cannot take the text out of the PDF: the "
+                                                        "letters of its font Mono cannot be told")))
+        << app.log();
+}
+
 // Whether a process works in the application's job folders: tactwrap and the port sender run
 // in the job's own folder.
 bool jobProcessesLeft(const std::string& jobsFolder) {

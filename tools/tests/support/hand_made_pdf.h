@@ -33,3 +33,19 @@ inline std::string handMadePdf(const std::string& content,
            " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
     return pdf;
 }
+
+// A page of glyph numbers in a TrueType font, as texttopdf draws text (a Type0 font, codes
+// Identity-H), with no ToUnicode table. fontFile goes into its font descriptor, e.g.
+// " /FontFile2 8 0 R", object 8 being a stream that is no font.
+inline std::string glyphNumberedPdf(const std::string& fontFile) {
+    return handMadePdf(
+        "BT /F1 12 Tf 72 720 Td <002700480044> Tj ET\n",
+        {"<< /Type /Font /Subtype /Type0 /BaseFont /Mono /Encoding /Identity-H "
+         "/DescendantFonts [6 0 R] >>",
+         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Mono /CIDSystemInfo << /Registry "
+         "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor 7 0 R >>",
+         "<< /Type /FontDescriptor /FontName /Mono /Flags 32 /FontBBox [0 0 600 800] "
+         "/ItalicAngle 0 /Ascent 800 /Descent 0 /CapHeight 800 /StemV 80" +
+             fontFile + " >>",
+         "<< /Length 11 >>\nstream\nnot a font\nendstream"});
+}
