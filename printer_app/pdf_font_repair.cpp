@@ -35,10 +35,12 @@ GlyphLetters glyphLetters(const Buffer& fontFile) {
     GlyphLetters letters;
     FT_UInt glyph = 0;
     // Letters come lowest first, so a glyph drawn for several (space and no-break space) keeps
-    // the plainest.
+    // the plainest. Control characters are never drawn: a font that gives one its space glyph
+    // must not turn the spaces into it.
     for (FT_ULong letter = FT_Get_First_Char(face, &glyph); glyph != 0;
          letter = FT_Get_Next_Char(face, letter, &glyph)) {
-        letters.emplace(glyph, static_cast<char32_t>(letter));
+        const bool control = letter < 0x20 || (letter >= 0x7F && letter < 0xA0);
+        if (!control) letters.emplace(glyph, static_cast<char32_t>(letter));
     }
     return letters;
 }
