@@ -3,14 +3,45 @@
 #include <poppler-document.h>
 #include <poppler-page.h>
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <fstream>
 #include <memory>
 
+#include "pdf_font_repair.h"
+
+namespace {
+
+std::string listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    return list;
+}
+
+bool blank(const poppler::byte_array& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; });
+}
+
+}  // namespace
+
 std::optional<std::string> writePdfText(const std::string& pdfFile, const std::string& textFile) {
-    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(pdfFile));
+    // Glyph numbers taken for letters would be embossed as garbage that looks like success.
+    PdfFontRepair repair = repairPdfFonts(pdfFile);
+    if (!repair.untoldFonts.empty()) {
+        return "the letters of its font " + listed(repair.untoldFonts) + " cannot be told";
+    }
+    if (repair.repairedPdf.size() > INT_MAX) return std::string("the PDF is too large");
+    std::unique_ptr<poppler::document> pdf(
+        repair.repairedPdf.empty()
+            ? poppler::document::load_from_file(pdfFile)
+            : poppler::document::load_from_raw_data(repair.repairedPdf.data(),
+                                                    static_cast<int>(repair.repairedPdf.size())));
     if (!pdf) return std::string("the PDF cannot be read");
     if (pdf->is_locked()) return std::string("the PDF is locked with a password");
     std::ofstream out(textFile, std::ios::binary | std::ios::trunc);
+    bool anyText = false;
     for (int n = 0; n < pdf->pages(); ++n) {
         std::unique_ptr<poppler::page> page(pdf->create_page(n));
         if (!page) continue;
@@ -19,9 +50,12 @@ std::optional<std::string> writePdfText(const std::string& pdfFile, const std::s
             page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8();
         // poppler ends a page with a form feed; the translator makes its own pages.
         while (!text.empty() && text.back() == '\f') text.pop_back();
+        anyText = anyText || !blank(text);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         if (!text.empty() && text.back() != '\n') out << '\n';
     }
+    // A scan is a picture of its text; embossing nothing would pass for a print.
+    if (!anyText) return std::string("it has no text (a scanned page is a picture)");
     if (!out.flush()) return std::string("its text cannot be written");
     return std::nullopt;
 }

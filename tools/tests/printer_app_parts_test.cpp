@@ -1,6 +1,6 @@
 // The printer application's own decisions: which device and settings a URI names, which
-// formats it takes and which tactwrap runs print them, which serial devices it offers, and
-// which of tactwrap's lines say how far a job has come.
+// formats it takes and which tactwrap runs print them, which serial devices it offers, which
+// of tactwrap's lines say how far a job has come, and the text it takes out of a PDF.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,8 +9,11 @@
 #include <filesystem>
 
 #include "device_uri.h"
+#include "pdf_text.h"
 #include "serial_devices.h"
+#include "support/hand_made_pdf.h"
 #include "support/pty.h"
+#include "support/tool_process.h"
 #include "tactwrap_process.h"
 #include "tactwrap_runs.h"
 #include "temp_dir.h"
@@ -95,6 +98,48 @@ TEST(PrinterAppParts, DiscoveryListsUsbAndAcmDevicesAndTheSerialPortsThatAnswer)
               (std::vector<std::string>{dev / "ttyACM0", dev / "ttyS1", dev / "ttyUSB0",
                                         dev / "ttyUSB1"}));
     EXPECT_TRUE(serialDevices(dev / "missing").empty());
+}
+
+// Another computer's CUPS makes a PDF of the text sent to a driverless queue with texttopdf,
+// which draws it in an embedded TrueType font by glyph number, with no table of letters.
+TEST(PrinterAppParts, TheTextOfAPdfThatTexttopdfMadeIsTheTextItWasMadeOf) {
+    const std::string texttopdf = "/usr/lib/cups/filter/texttopdf";
+    if (access(texttopdf.c_str(), X_OK) != 0) {
+        GTEST_SKIP() << texttopdf << " is not installed (Debian: cups-filters)";
+    }
+    TempDir dir;
+    const std::string text = "Dear reader,\n\nThe caf\u00e9 sat on 12 mats.\n";
+    dir.write("letter.txt", text);
+    // As CUPS runs it: job, user, title, copies, options, file.
+    ProcessResult made = run(texttopdf, {"1", "user", "letter", "1", "", dir / "letter.txt"},
+                             dir.path(), {{"CHARSET", "utf-8"}});
+    ASSERT_EQ(made.exitStatus, 0) << made.err;
+    dir.write("letter.pdf", made.out);
+    EXPECT_EQ(writePdfText(dir / "letter.pdf", dir / "letter.text"), std::nullopt);
+    EXPECT_EQ(dir.read("letter.text"), text);
+}
+
+TEST(PrinterAppParts, APdfWhoseTextCannotBeToldGivesNoText) {
+    struct Case {
+        const char* what;
+        std::string pdf;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no embedded font", glyphNumberedPdf(""), "the letters of its font Mono cannot be told"},
+        {"an embedded font that is none", glyphNumberedPdf(" /FontFile2 8 0 R"),
+         "the letters of its font Mono cannot be told"},
+        {"only a picture", handMadePdf("0 0 0 rg 72 72 200 100 re f\n",
+                                       {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}),
+         "it has no text (a scanned page is a picture)"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("document.pdf", c.pdf);
+        EXPECT_EQ(writePdfText(dir / "document.pdf", dir / "document.text"),
+                  std::optional<std::string>(c.why));
+    }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "programs.h"
 #include "reception.h"
 #include "support/cups_server.h"
+#include "support/hand_made_pdf.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
@@ -40,35 +41,12 @@ constexpr auto quietLine = std::chrono::milliseconds(1500);
 
 const std::string letter = "Dear reader,\n\nThe cat and the dog sat on 12 mats.\nThat is all.\n";
 
-// A one-page PDF that shows lines of text, written out by hand, with its cross-reference
-// table, so that no PDF software of the kind under test makes the fixture.
+// A one-page PDF that shows lines of text in Courier.
 std::string pdfShowing(const std::vector<std::string>& lines) {
     std::string content = "BT /F1 12 Tf 72 720 Td 14 TL\n";
     for (const std::string& line : lines) content += "(" + line + ") Tj T*\n";
     content += "ET\n";
-    const std::vector<std::string> objects = {
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
-        "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
-        "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>",
-    };
-    std::string pdf = "%PDF-1.4\n";
-    std::vector<std::size_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(pdf.size());
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t xref = pdf.size();
-    pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t offset : offsets) {
-        std::string number = std::to_string(offset);
-        pdf += std::string(10 - number.size(), '0') + number + " 00000 n \n";
-    }
-    pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-           " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return pdf;
+    return handMadePdf(content, {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"});
 }
 
 // A translated file cut where tactwrap cuts it.
@@ -363,6 +341,17 @@ TEST_F(PrinterApp, ACopyThatFailsAbortsTheJobAndThePrinterSaysWhy) {
         << printer;
 }
 
+TEST_F(PrinterApp, APdfWhoseLettersCannotBeToldAbortsTheJobAndEmbossesNothing) {
+    app.dir().write("numbers.pdf", glyphNumberedPdf(""));
+    int job = send("numbers.pdf", "application/pdf");
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(printed({job}), "");
+    EXPECT_EQ(jobState(job), std::make_pair(std::string("aborted"),
+                                            std::string("Cannot take the text out of the PDF: the "
+                                                        "letters of its font Mono cannot be told")))
+        << app.log();
+}
+
 // Whether a process works in the application's job folders: tactwrap and the port sender run
 // in the job's own folder.
 bool jobProcessesLeft(const std::string& jobsFolder) {
@@ -477,9 +466,11 @@ TEST_F(DriverlessQueue, TextAndPdfFromAnotherCupsArriveAsTheirText) {
         std::string text;  // what tactwrap must have been given
     };
     const Case cases[] = {
-        // Sent as it is, naming no format: the printer's default, plain text. (Without -o raw
-        // the client's CUPS would make it a PDF whose fonts carry no text.)
+        // Sent as it is, naming no format: the printer's default, plain text.
         {{"-o", "raw", cups.dir() / "letter.txt"}, letter},
+        // The client's CUPS makes a PDF of the text with texttopdf, in a font that numbers its
+        // glyphs; the application gives that font its letters back.
+        {{cups.dir() / "letter.txt"}, letter},
         // The client's CUPS sends a PDF as a PDF; the application takes its text out.
         {{cups.dir() / "letter.pdf"}, "Dear reader,\nThe cat sat on 12 mats.\n"},
     };
