@@ -13,6 +13,7 @@
 #include "device_problems.h"
 #include "device_uri.h"
 #include "job_stops.h"
+#include "line_turn.h"
 #include "pdf_text.h"
 #include "settings/config_reader.h"
 #include "tactwrap_process.h"
@@ -123,6 +124,10 @@ bool printDocument(pappl_job_t* job, DocumentKind kind) {
     // Plain Braille goes one copy a run, each run saying "Copy 1 of 1"; the job's count is ours.
     const bool copyPerRun = runs.size() > 1 || kind == DocumentKind::plainBraille;
     const std::string program = tactwrapProgram();
+    LineTurn turn(
+        target->device, [&] { return papplJobIsCanceled(job); },
+        [&] { papplJobSetMessage(job, "Waiting for the job on %s", target->device.c_str()); });
+    if (!turn.taken()) return true;  // canceled while it waited
     JobStop stop(job);
     for (std::size_t r = 0; r < runs.size() && !papplJobIsCanceled(job); ++r) {
         if (copyPerRun) papplJobSetMessage(job, "Copy %d of %d", static_cast<int>(r) + 1, copies);

@@ -150,10 +150,18 @@ protected:
         return received;
     }
 
-    std::string printed(const std::vector<int>& jobs) {
+    // A job by its id and the printer it was sent to.
+    struct SentJob {
+        SentJob(int jobId, std::string printerName = "embosser")
+            : id(jobId), printer(std::move(printerName)) {}
+        int id;
+        std::string printer;
+    };
+
+    std::string printed(const std::vector<SentJob>& jobs) {
         return receivedUntilDone([&] {
-            for (int job : jobs) {
-                if (!finished(jobState(job).first)) return true;
+            for (const SentJob& job : jobs) {
+                if (!finished(jobState(job.id, job.printer).first)) return true;
             }
             return false;
         });
@@ -256,22 +264,29 @@ TEST_F(PrinterApp, TakesExactlyTheFormatsItPrintsAndRefusesOthersWhenSent) {
     EXPECT_TRUE(received == textPrint(pdfText, 1)) << report(received);
 }
 
+// Two jobs sent at once to one printer, or to two printers on the same line: each arrives
+// whole, one after the other. PAPPL may start a printer's next job before the last has ended,
+// and runs two printers' jobs side by side.
 TEST_F(PrinterApp, JobsSentTogetherPrintWholeOneAfterTheOther) {
+    ASSERT_TRUE(app.addPrinter("second", uriFor(line.path()))) << app.log();
     Parts letterPrint = translated(letter);
     app.dir().write("note.txt", "A second, shorter text.\n");
     Parts notePrint = translated("A second, shorter text.\n");
-    int alice = 0, bob = 0;
-    std::thread first([&] { alice = send("letter.txt", "text/plain", 2, "embosser", "alice"); });
-    std::thread second([&] { bob = send("note.txt", "text/plain", 2, "embosser", "bob"); });
-    first.join();
-    second.join();
-    ASSERT_GT(alice, 0);
-    ASSERT_GT(bob, 0);
-    std::string received = printed({alice, bob});
-    std::string a = textPrint(letterPrint, 2), b = textPrint(notePrint, 2);
-    EXPECT_TRUE(received == a + b || received == b + a) << report(received);
-    EXPECT_EQ(jobState(alice).first, "completed");
-    EXPECT_EQ(jobState(bob).first, "completed");
+    const std::string a = textPrint(letterPrint, 2), b = textPrint(notePrint, 2);
+    for (const char* bobsPrinter : {"embosser", "second"}) {
+        SCOPED_TRACE(std::string("the second job to ") + bobsPrinter);
+        int alice = 0, bob = 0;
+        std::thread first([&] { alice = send("letter.txt", "text/plain", 2, "embosser", "alice"); });
+        std::thread second([&] { bob = send("note.txt", "text/plain", 2, bobsPrinter, "bob"); });
+        first.join();
+        second.join();
+        ASSERT_GT(alice, 0);
+        ASSERT_GT(bob, 0);
+        std::string received = printed({alice, {bob, bobsPrinter}});
+        EXPECT_TRUE(received == a + b || received == b + a) << report(received);
+        EXPECT_EQ(jobState(alice).first, "completed");
+        EXPECT_EQ(jobState(bob, bobsPrinter).first, "completed");
+    }
 }
 
 TEST_F(PrinterApp, AMissingDeviceOrSettingsFileShowsInThePrinterStateAndTheJobNeverCompletes) {
