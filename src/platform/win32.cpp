@@ -13,16 +13,17 @@ const std::string_view pathSeparators = "\\/:";
 
 namespace {
 
-// Text that is not valid UTF-8 (a value read from a configuration file in the ANSI code page)
-// gets U+FFFD in place of each bad byte, which no code page holds.
-std::wstring widened(std::string_view text) {
+std::wstring wideFrom(UINT codePage, std::string_view text) {
     if (text.empty()) return {};
     const int length = static_cast<int>(text.size());
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    int size = MultiByteToWideChar(codePage, 0, text.data(), length, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), size);
+    MultiByteToWideChar(codePage, 0, text.data(), length, wide.data(), size);
     return wide;
 }
+
+// Text that is not valid UTF-8 gets U+FFFD in place of each bad byte, which no code page holds.
+std::wstring widened(std::string_view text) { return wideFrom(CP_UTF8, text); }
 
 // The text in the ANSI code page, never by best fit: what it cannot hold becomes '?' and sets
 // lost. A UTF-8 code page holds everything and takes no flags.
@@ -59,12 +60,7 @@ std::string utf8(const wchar_t* text) {
 void prepareConsole() {}
 
 std::string fromSystemCodePage(std::string_view bytes) {
-    if (bytes.empty()) return {};
-    const int length = static_cast<int>(bytes.size());
-    int size = MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), length, wide.data(), size);
-    return utf8(wide.c_str());
+    return utf8(wideFrom(CP_ACP, bytes).c_str());
 }
 
 bool writeText(std::FILE* stream, std::string_view text) {

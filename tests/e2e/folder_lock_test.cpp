@@ -50,6 +50,16 @@ void awaitFirstCopy(const OneRun& run) {
     ASSERT_TRUE(eventually([&] { return recordedRuns(run.children).size() >= 2; }));
 }
 
+// Starts a, then b once a holds the folder; both results, once both have ended.
+std::pair<ProcessResult, ProcessResult> secondStartsWhileFirstPrints(const OneRun& a,
+                                                                     const OneRun& b) {
+    StartedProcess first(a.request);
+    awaitFirstCopy(a);
+    StartedProcess second(b.request);
+    ProcessResult resultA = first.wait();
+    return {resultA, second.wait()};
+}
+
 std::string timesText(const std::string& line, int count) {
     std::string text;
     for (int k = 0; k < count; ++k) text += line;
@@ -75,11 +85,7 @@ TEST_F(FolderLock, TwoRunsAtOnceEachPrintTheirOwnDocument) {
     OneRun a = runIn(box, "a", {"a.txt", "/X:3"}, 1000);
     OneRun b = runIn(box, "b", {"b.txt", "/X:2"}, 0);
 
-    StartedProcess first(a.request);
-    awaitFirstCopy(a);
-    StartedProcess second(b.request);
-    ProcessResult resultA = first.wait();
-    ProcessResult resultB = second.wait();
+    auto [resultA, resultB] = secondStartsWhileFirstPrints(a, b);
 
     EXPECT_EQ(resultA.exitStatus, 0);
     EXPECT_EQ(resultA.out, banner + printing("a.txt", 3));
@@ -177,11 +183,7 @@ TEST_F(SharedFolder, AnotherUsersRunWaitsForTheLockRootMade) {
     OneRun a = runIn(box, "a", {"a.txt", "/X:3"}, 1000);
     OneRun b = asOtherUser(runIn(box, "b", {"b.txt", "/X:2"}, 0));
 
-    StartedProcess first(a.request);
-    awaitFirstCopy(a);
-    StartedProcess second(b.request);
-    ProcessResult resultA = first.wait();
-    ProcessResult resultB = second.wait();
+    auto [resultA, resultB] = secondStartsWhileFirstPrints(a, b);
 
     EXPECT_EQ(resultA.exitStatus, 0);
     EXPECT_EQ(readWholeFile(a.sent.string()), timesText("translated document A\n", 3));
