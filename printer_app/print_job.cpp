@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "device_problems.h"
+#include "driver/copy_line.h"
 #include "device_uri.h"
 #include "job_stops.h"
 #include "line_turn.h"

@@ -143,8 +143,8 @@ int StopSwitch::waitFor() {
 }
 
 RunOutcome superviseTactwrap(const TactwrapRun& run,
-                       const std::function<void(std::string_view line)>& onOutputLine,
-                       StopSwitch& stopSwitch) {
+                             const std::function<void(std::string_view line)>& onOutputLine,
+                             StopSwitch& stopSwitch) {
     RunOutcome outcome;
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0) return outcome;
@@ -184,14 +184,4 @@ RunOutcome superviseTactwrap(const TactwrapRun& run,
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome.stopped = stopSwitch.stopped();
     return outcome;
-}
-
-std::optional<std::string> copyProgress(std::string_view line) {
-    constexpr std::string_view intro = "* Copy ";
-    constexpr std::string_view ellipsis = "...";
-    if (line.substr(0, intro.size()) != intro || line.size() < intro.size() + ellipsis.size() ||
-        line.substr(line.size() - ellipsis.size()) != ellipsis) {
-        return std::nullopt;
-    }
-    return std::string(line.substr(2, line.size() - 2 - ellipsis.size()));
 }

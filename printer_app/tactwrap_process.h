@@ -5,7 +5,6 @@
 
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,8 +44,5 @@ private:
 // sender), so that none outlives the job. Each line of its standard output goes to
 // onOutputLine; stopSwitch stops it from elsewhere.
 RunOutcome superviseTactwrap(const TactwrapRun& run,
-                       const std::function<void(std::string_view line)>& onOutputLine,
-                       StopSwitch& stopSwitch);
-
-// "Copy 2 of 3" from tactwrap's line "* Copy 2 of 3..."; nothing for other lines.
-std::optional<std::string> copyProgress(std::string_view line);
+                             const std::function<void(std::string_view line)>& onOutputLine,
+                             StopSwitch& stopSwitch);

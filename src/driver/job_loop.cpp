@@ -7,6 +7,7 @@
 
 #include "children/child_args.h"
 #include "children/copy_policy.h"
+#include "driver/copy_line.h"
 #include "driver/hand_over.h"
 #include "embosser_layout.h"
 #include "platform/platform.h"
@@ -67,8 +68,7 @@ bool sendCopies(const RunContext& run, const std::string& fileToSend, CopySource
     const TCommandline& settings = run.settings;
     bool allSent = true;
     for (int32_t k = 0; k < settings.copies && !stopRequested(); ++k) {
-        console.out("* Copy " + std::to_string(k + 1) + " of " + std::to_string(settings.copies) +
-                    "...\n");
+        console.out(copyLine(k + 1, settings.copies) + "\n");
         std::vector<std::string> args = senderArgs(run, fileToSend, source, k);
         if (settings.debug) listCommand("RAREDE COMMAND:\n", args, console);
         // Ctrl+C reaches the port sender too: a copy cut short by it is no connection fault.

@@ -77,15 +77,6 @@ TEST(PrinterAppParts, EachFormatGetsItsTactwrapRuns) {
               (Runs{{"doc", "/RAW", "/X:1", "/PAUSE:0", "@port.ini"}}));
 }
 
-TEST(PrinterAppParts, OnlyTactwrapsCopyLinesSayHowFarAJobHasCome) {
-    EXPECT_EQ(copyProgress("* Copy 2 of 3..."), "Copy 2 of 3");
-    EXPECT_EQ(copyProgress("* Copy 12 of 20..."), "Copy 12 of 20");
-    for (const char* other : {"TACTWRAP", "Printing document:", "* Copy 2 of 3", "Copy 2 of 3...",
-                              "* Cop...", ""}) {
-        EXPECT_FALSE(copyProgress(other).has_value()) << other;
-    }
-}
-
 TEST(PrinterAppParts, DiscoveryListsUsbAndAcmDevicesAndTheSerialPortsThatAnswer) {
     TempDir dev;
     Pty wired;
