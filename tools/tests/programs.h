@@ -7,4 +7,3 @@ inline const std::string tactwrapProgram = TACTWRAP_PROGRAM;
 inline const std::string translatorProgram = TRANSLATOR_PROGRAM;
 inline const std::string senderProgram = SENDER_PROGRAM;
 inline const std::string embosserProgram = EMBOSSER_PROGRAM;
-inline const std::string printerAppProgram = PRINTER_APP_PROGRAM;

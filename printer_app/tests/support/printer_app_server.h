@@ -10,6 +10,8 @@
 #include "temp_dir.h"
 #include "tool_process.h"
 
+inline const std::string printerAppProgram = PRINTER_APP_PROGRAM;
+
 class PrinterAppServer {
 public:
     // Starts the server; running() tells whether it came up.
@@ -37,6 +39,7 @@ private:
     ProcessRequest request(const std::vector<std::string>& arguments) const;
 
     TempDir dir_;
+    std::string program_;  // the application's copy in dir_
     int port_ = 0;
     std::unique_ptr<StartedProcess> server_;
     bool running_ = false;

@@ -49,10 +49,26 @@ bool answers(int port) {
     return connected;
 }
 
+// The application and the programs it runs, copied where its user can reach them: the build
+// tree may lie in a folder that only root may enter.
+std::string copyPrograms(const TempDir& dir) {
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    for (const std::string& program :
+         {printerAppProgram, tactwrapProgram, translatorProgram, senderProgram}) {
+        fs::copy_file(program, bin / fs::path(program).filename(),
+                      fs::copy_options::overwrite_existing);
+    }
+    fs::permissions(bin, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec);
+    return (bin / fs::path(printerAppProgram).filename()).string();
+}
+
 }  // namespace
 
 PrinterAppServer::PrinterAppServer() {
     for (const char* sub : {"tmp", "spool", "home"}) fs::create_directories(dir_ / sub);
+    program_ = copyPrograms(dir_);
     if (geteuid() == 0) {
         // The application's user reads the settings and fixtures here and owns its folders.
         chmod(dir_.path().c_str(), 0755);
@@ -95,7 +111,7 @@ PrinterAppServer::~PrinterAppServer() {
 }
 
 ProcessRequest PrinterAppServer::request(const std::vector<std::string>& arguments) const {
-    ProcessRequest r = toolRequest(printerAppProgram, arguments, dir_.path(),
+    ProcessRequest r = toolRequest(program_, arguments, dir_.path(),
                                    {{"TMPDIR", dir_ / "tmp"},
                                     {"HOME", dir_ / "home"},
                                     {"XDG_CONFIG_HOME", dir_ / "home"}});
