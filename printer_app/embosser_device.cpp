@@ -2,19 +2,50 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <pappl/pappl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <optional>
-#include <string>
+#include <map>
+#include <mutex>
+#include <set>
 
-#include "device_problems.h"
-#include "device_uri.h"
-#include "serial_devices.h"
+#include "settings/text.h"
 
 namespace {
+
+constexpr std::string_view deviceScheme = "tactwrap";
+constexpr std::string_view configQuery = "?config=";
+
+bool absolutePath(const std::string& path) { return path.size() >= 2 && path[0] == '/'; }
+
+// Non-blocking, so that a line waiting for carrier holds up neither a listing nor a job.
+int openLine(const std::string& path) { return open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK); }
+
+bool answersAsTerminal(const std::string& path) {
+    int fd = openLine(path);
+    if (fd < 0) return false;
+    bool terminal = isatty(fd) == 1;
+    close(fd);
+    return terminal;
+}
+
+std::mutex problemsGuard;
+std::map<std::string, DeviceProblem>& problems() {
+    static std::map<std::string, DeviceProblem> byUri;
+    return byUri;
+}
+
+void clearDeviceProblem(const std::string& deviceUri) {
+    std::lock_guard<std::mutex> lock(problemsGuard);
+    problems().erase(deviceUri);
+}
+
+// The targets of the devices open now, so that a device of another scheme is never taken for one.
+std::mutex openGuard;
+std::set<const DeviceTarget*> openTargets;
 
 bool listDevices(pappl_device_cb_t found, void* data, pappl_deverror_cb_t, void*) {
     for (const std::string& device : serialDevices("/dev")) {
@@ -27,8 +58,7 @@ bool listDevices(pappl_device_cb_t found, void* data, pappl_deverror_cb_t, void*
 
 // Why the line or the settings cannot be opened; nothing when both can.
 std::optional<std::string> whyNotUsable(const DeviceTarget& target) {
-    // Non-blocking, so that a line waiting for carrier does not hold up the job.
-    int fd = open(target.device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    int fd = openLine(target.device);
     if (fd < 0) return "Cannot open " + target.device + ": " + std::strerror(errno);
     close(fd);
     if (!target.settingsFile.empty() && !std::ifstream(target.settingsFile)) {
@@ -39,17 +69,32 @@ std::optional<std::string> whyNotUsable(const DeviceTarget& target) {
 
 bool openDevice(pappl_device_t* device, const char* uri, const char*) {
     std::optional<DeviceTarget> target = deviceTarget(uri);
-    std::optional<std::string> problem = target ? whyNotUsable(*target) : notOurDeviceMessage(uri);
+    std::optional<std::string> problem =
+        target ? whyNotUsable(*target)
+               : "Device URI " + std::string(uri) + " is not tactwrap:<device>[?config=<file>]";
     if (problem) {
         noteDeviceProblem(uri, {"offline-report", *problem});
         papplDeviceError(device, "%s", problem->c_str());
         return false;
     }
     clearDeviceProblem(uri);  // the device is back
+    auto* opened = new DeviceTarget(std::move(*target));
+    {
+        std::lock_guard<std::mutex> lock(openGuard);
+        openTargets.insert(opened);
+    }
+    papplDeviceSetData(device, opened);
     return true;
 }
 
-void closeDevice(pappl_device_t*) {}
+void closeDevice(pappl_device_t* device) {
+    auto* opened = static_cast<DeviceTarget*>(papplDeviceGetData(device));
+    {
+        std::lock_guard<std::mutex> lock(openGuard);
+        openTargets.erase(opened);
+    }
+    delete opened;
+}
 
 // Nothing is read from or written to the line through PAPPL.
 ssize_t readDevice(pappl_device_t*, void*, size_t) { return -1; }
@@ -59,8 +104,64 @@ pappl_preason_t deviceStatus(pappl_device_t*) { return PAPPL_PREASON_NONE; }
 
 }  // namespace
 
+std::optional<DeviceTarget> deviceTarget(std::string_view uri) {
+    if (uri.substr(0, deviceScheme.size()) != deviceScheme ||
+        uri.substr(deviceScheme.size(), 1) != ":") {
+        return std::nullopt;
+    }
+    std::string_view rest = uri.substr(deviceScheme.size() + 1);
+    DeviceTarget target;
+    std::size_t query = rest.find('?');
+    target.device = rest.substr(0, query);
+    if (query != std::string_view::npos) {
+        if (rest.substr(query, configQuery.size()) != configQuery) return std::nullopt;
+        target.settingsFile = rest.substr(query + configQuery.size());
+        if (!absolutePath(target.settingsFile)) return std::nullopt;
+    }
+    if (!absolutePath(target.device)) return std::nullopt;
+    return target;
+}
+
+std::vector<std::string> serialDevices(const std::string& devDir) {
+    std::vector<std::string> devices;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(devDir, error)) {
+        std::string name = entry.path().filename().string();
+        std::string path = entry.path().string();
+        if (startsWith(name, "ttyUSB") || startsWith(name, "ttyACM") ||
+            (startsWith(name, "ttyS") && answersAsTerminal(path))) {
+            devices.push_back(path);
+        }
+    }
+    std::sort(devices.begin(), devices.end());
+    return devices;
+}
+
 void addEmbosserDeviceScheme() {
     papplDeviceAddScheme(std::string(deviceScheme).c_str(), PAPPL_DEVTYPE_CUSTOM_LOCAL,
                          listDevices, openDevice, closeDevice, readDevice, writeDevice,
                          deviceStatus, nullptr);
+}
+
+const DeviceTarget* openedTarget(pappl_device_t* device) {
+    const auto* data = static_cast<const DeviceTarget*>(papplDeviceGetData(device));
+    std::lock_guard<std::mutex> lock(openGuard);
+    return openTargets.count(data) != 0 ? data : nullptr;
+}
+
+void noteDeviceProblem(const std::string& deviceUri, DeviceProblem problem) {
+    std::lock_guard<std::mutex> lock(problemsGuard);
+    problems()[deviceUri] = std::move(problem);
+}
+
+std::optional<DeviceProblem> deviceProblem(const std::string& deviceUri) {
+    std::lock_guard<std::mutex> lock(problemsGuard);
+    auto found = problems().find(deviceUri);
+    if (found == problems().end()) return std::nullopt;
+    return found->second;
+}
+
+std::string unreadableSettingsMessage(const DeviceTarget& target, const std::string& why) {
+    return "Cannot read the settings " + target.settingsFile + " for " + target.device + ": " +
+           why;
 }

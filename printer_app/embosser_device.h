@@ -1,6 +1,44 @@
-// The device scheme tactwrap:<serial device>[?config=<settings file>] for PAPPL. Opening the
-// device only checks that the line and the settings can be opened: tactwrap's port sender
-// opens the line itself, once per copy.
+// The embosser's device, tactwrap:<serial device>[?config=<settings file>]: what the URI names,
+// the serial lines that may be offered, what last went wrong with each device, and the scheme
+// PAPPL opens. Opening the device only checks that the line and the settings can be opened:
+// tactwrap's port sender opens the line itself, once per copy.
 #pragma once
 
+#include <pappl/pappl.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct DeviceTarget {
+    std::string device;        // the serial device the embosser is on
+    std::string settingsFile;  // tactform.ini keys for this printer; empty: the defaults
+};
+
+// uri is tactwrap:<device> or tactwrap:<device>?config=<file>, both absolute paths. Nothing
+// when the URI is not one of ours.
+std::optional<DeviceTarget> deviceTarget(std::string_view uri);
+
+// Paths in devDir, sorted: every ttyUSB* and ttyACM*, and the ttyS* that open as a terminal
+// (the kernel keeps a ttyS node for each possible port, wired or not).
+std::vector<std::string> serialDevices(const std::string& devDir);
+
 void addEmbosserDeviceScheme();
+
+// What the device a job was given names, parsed when PAPPL opened it; nothing for a device of
+// another scheme (a printer added with a network URI).
+const DeviceTarget* openedTarget(pappl_device_t* device);
+
+// What last went wrong with each device, kept until it opens again, so that a client asking for
+// the printer's state learns which device failed and how.
+struct DeviceProblem {
+    std::string reason;   // a printer-state-reasons keyword
+    std::string message;  // for printer-state-message: the device and what failed
+};
+
+void noteDeviceProblem(const std::string& deviceUri, DeviceProblem problem);
+std::optional<DeviceProblem> deviceProblem(const std::string& deviceUri);
+
+// The settings file cannot be read, for the device check and the job alike.
+std::string unreadableSettingsMessage(const DeviceTarget& target, const std::string& why);

@@ -12,7 +12,6 @@
 #include <string>
 #include <utility>
 
-#include "device_uri.h"
 #include "embosser_device.h"
 #include "job_stops.h"
 #include "print_job.h"
@@ -35,8 +34,8 @@ constexpr const char* appName = "tactwrap-printer-app";
 // the system and must be there before it runs.
 void addFilters(pappl_system_t* system) {
     for (const DocumentFormat& format : documentFormats) {
-        if (&format == &documentFormats[0]) continue;
-        papplSystemAddMIMEFilter(system, format.mimeType, documentFormats[0].mimeType,
+        if (&format == &driverFormat) continue;
+        papplSystemAddMIMEFilter(system, format.mimeType, driverFormat.mimeType,
                                  printOtherJob, const_cast<DocumentFormat*>(&format));
     }
 }
@@ -111,7 +110,7 @@ bool driverData(pappl_system_t*, const char* driverName, const char*, const char
     data->rstartjob_cb = data->rendjob_cb = noRasterJob;
     data->rstartpage_cb = data->rendpage_cb = noRasterPage;
     data->rwriteline_cb = noRasterLine;
-    data->format = documentFormats[0].mimeType;
+    data->format = driverFormat.mimeType;
     std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s", drivers[0].description);
     data->ppm = 1;
     data->kind = PAPPL_KIND_DOCUMENT;

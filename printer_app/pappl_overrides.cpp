@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "device_problems.h"
+#include "embosser_device.h"
 #include "tactwrap_runs.h"
 
 namespace {
@@ -38,7 +38,7 @@ ipp_attribute_t* find(ipp_t* ipp, const char* name) {
 std::string_view effectiveFormat(ipp_t* request) {
     ipp_attribute_t* format = find(request, "document-format-detected");
     if (!format) format = find(request, "document-format-supplied");
-    if (!format) return documentFormats[0].mimeType;
+    if (!format) return driverFormat.mimeType;
     const char* value = ippGetString(format, 0, nullptr);
     return value ? value : "";
 }
@@ -83,7 +83,7 @@ void _papplPrinterCopyAttributesNoLock(pappl_printer_t* printer, pappl_client_t*
     if (ipp_attribute_t* byDefault = find(response, "document-format-default")) {
         ippDeleteAttribute(response, byDefault);
         ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-default",
-                     nullptr, documentFormats[0].mimeType);
+                     nullptr, driverFormat.mimeType);
     }
 }
 

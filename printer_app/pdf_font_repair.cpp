@@ -17,10 +17,11 @@
 
 namespace {
 
-using GlyphLetters = std::map<unsigned, char32_t>;  // glyph number -> Unicode letter
+using GlyphCharacters = std::map<unsigned, char32_t>;  // glyph number -> Unicode character
 
-// The letters an embedded TrueType font maps to its glyphs, read backwards from its Unicode cmap.
-GlyphLetters glyphLetters(const Buffer& fontFile) {
+// The characters an embedded TrueType font maps to its glyphs, read backwards from its
+// Unicode cmap.
+GlyphCharacters glyphCharacters(const Buffer& fontFile) {
     FT_Library library = nullptr;
     if (FT_Init_FreeType(&library) != 0) return {};
     std::unique_ptr<FT_LibraryRec_, decltype(&FT_Done_FreeType)> libraryOwner(library,
@@ -32,17 +33,17 @@ GlyphLetters glyphLetters(const Buffer& fontFile) {
     }
     std::unique_ptr<FT_FaceRec_, decltype(&FT_Done_Face)> faceOwner(face, FT_Done_Face);
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) return {};
-    GlyphLetters letters;
+    GlyphCharacters characters;
     FT_UInt glyph = 0;
-    // Letters come lowest first, so a glyph drawn for several (space and no-break space) keeps
+    // Characters come lowest first, so a glyph drawn for several (space and no-break space) keeps
     // the plainest. Control characters are never drawn: a font that gives one its space glyph
     // must not turn the spaces into it.
-    for (FT_ULong letter = FT_Get_First_Char(face, &glyph); glyph != 0;
-         letter = FT_Get_Next_Char(face, letter, &glyph)) {
-        const bool control = letter < 0x20 || (letter >= 0x7F && letter < 0xA0);
-        if (!control) letters.emplace(glyph, static_cast<char32_t>(letter));
+    for (FT_ULong character = FT_Get_First_Char(face, &glyph); glyph != 0;
+         character = FT_Get_Next_Char(face, character, &glyph)) {
+        const bool control = character < 0x20 || (character >= 0x7F && character < 0xA0);
+        if (!control) characters.emplace(glyph, static_cast<char32_t>(character));
     }
-    return letters;
+    return characters;
 }
 
 std::string hex16(unsigned value) {
@@ -51,14 +52,14 @@ std::string hex16(unsigned value) {
     return digits;
 }
 
-std::string utf16Hex(char32_t letter) {
-    if (letter < 0x10000) return hex16(letter);
-    const char32_t rest = letter - 0x10000;
+std::string utf16Hex(char32_t character) {
+    if (character < 0x10000) return hex16(character);
+    const char32_t rest = character - 0x10000;
     return hex16(0xD800 + (rest >> 10)) + hex16(0xDC00 + (rest & 0x3FF));
 }
 
 // A ToUnicode CMap for two-byte codes that are glyph numbers.
-std::string toUnicodeCMap(const GlyphLetters& letters) {
+std::string toUnicodeCMap(const GlyphCharacters& characters) {
     std::string cmap =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
         "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -66,8 +67,8 @@ std::string toUnicodeCMap(const GlyphLetters& letters) {
         "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
     // A CMap block holds at most a hundred entries.
     constexpr std::size_t blockSize = 100;
-    auto at = letters.begin();
-    for (std::size_t left = letters.size(); left > 0;) {
+    auto at = characters.begin();
+    for (std::size_t left = characters.size(); left > 0;) {
         const std::size_t block = std::min(left, blockSize);
         cmap += std::to_string(block) + " beginbfchar\n";
         for (std::size_t i = 0; i < block; ++i, ++at) {
@@ -97,22 +98,22 @@ std::optional<QPDFObjectHandle> glyphNumberedTrueType(QPDFObjectHandle font) {
     return fontFile;
 }
 
-// Whether the font's codes are glyph numbers and nothing says which letters they draw.
-bool lacksLetters(QPDFObjectHandle font) {
+// Whether the font's codes are glyph numbers and nothing says which characters they draw.
+bool lacksToUnicode(QPDFObjectHandle font) {
     if (!font.isDictionary() || !font.getKey("/Subtype").isNameAndEquals("/Type0")) return false;
     if (font.hasKey("/ToUnicode")) return false;
     QPDFObjectHandle encoding = font.getKey("/Encoding");
     return encoding.isNameAndEquals("/Identity-H") || encoding.isNameAndEquals("/Identity-V");
 }
 
-// Gives the font a letters table from its embedded font's cmap; false when it cannot.
-bool addLetters(QPDF& pdf, QPDFObjectHandle font) {
+// Gives the font a ToUnicode CMap built from its embedded font's cmap; false when it cannot.
+bool addToUnicode(QPDF& pdf, QPDFObjectHandle font) {
     std::optional<QPDFObjectHandle> fontFile = glyphNumberedTrueType(font);
     if (!fontFile) return false;
     std::shared_ptr<Buffer> fontData = fontFile->getStreamData(qpdf_dl_generalized);
-    GlyphLetters letters = glyphLetters(*fontData);
-    if (letters.empty()) return false;
-    font.replaceKey("/ToUnicode", pdf.newStream(toUnicodeCMap(letters)));
+    GlyphCharacters characters = glyphCharacters(*fontData);
+    if (characters.empty()) return false;
+    font.replaceKey("/ToUnicode", pdf.newStream(toUnicodeCMap(characters)));
     return true;
 }
 
@@ -136,7 +137,7 @@ PdfFontRepair repairPdfFonts(const std::string& pdfFile) {
         return {};
     }
     PdfFontRepair repair;
-    std::vector<std::string> lacking;  // every font that needed letters, repaired or not
+    std::vector<std::string> lacking;  // every font that needed a ToUnicode CMap, repaired or not
     bool repaired = false;
     try {
         auto repairFonts = [&](QPDFObjectHandle resources) {
@@ -145,13 +146,13 @@ PdfFontRepair repairPdfFonts(const std::string& pdfFile) {
             if (!fonts.isDictionary()) return;
             for (auto& [key, font] : fonts.getDictAsMap()) {
                 // A font shared by several names or pages is repaired the first time.
-                if (!lacksLetters(font)) continue;
+                if (!lacksToUnicode(font)) continue;
                 const std::string name = fontName(font, key);
                 addOnce(lacking, name);
-                if (addLetters(pdf, font)) {
+                if (addToUnicode(pdf, font)) {
                     repaired = true;
                 } else {
-                    addOnce(repair.untoldFonts, name);
+                    addOnce(repair.unmappedFonts, name);
                 }
             }
         };
@@ -170,7 +171,7 @@ PdfFontRepair repairPdfFonts(const std::string& pdfFile) {
         repair.repairedPdf.assign(reinterpret_cast<const char*>(written->getBuffer()),
                                   written->getSize());
     } catch (const std::exception&) {
-        // Half repaired is not repaired: the fonts that needed letters are taken as untold.
+        // Half repaired is not repaired: the fonts that needed a CMap count as unmapped.
         return {{}, lacking};
     }
     return repair;

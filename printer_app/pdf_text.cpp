@@ -27,10 +27,12 @@ bool blank(const poppler::byte_array& text) {
 }  // namespace
 
 std::optional<std::string> writePdfText(const std::string& pdfFile, const std::string& textFile) {
-    // Glyph numbers taken for letters would be embossed as garbage that looks like success.
+    // Glyph numbers taken for characters would be embossed as garbage that looks like success.
     PdfFontRepair repair = repairPdfFonts(pdfFile);
-    if (!repair.untoldFonts.empty()) {
-        return "the letters of its font " + listed(repair.untoldFonts) + " cannot be told";
+    if (!repair.unmappedFonts.empty()) {
+        return "its font " + listed(repair.unmappedFonts) +
+               " has no map from its glyphs to characters (no ToUnicode CMap and no usable "
+               "embedded font)";
     }
     if (repair.repairedPdf.size() > INT_MAX) return std::string("the PDF is too large");
     std::unique_ptr<poppler::document> pdf(

@@ -10,9 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "device_problems.h"
 #include "driver/copy_line.h"
-#include "device_uri.h"
+#include "embosser_device.h"
 #include "job_stops.h"
 #include "line_turn.h"
 #include "pdf_text.h"
@@ -107,10 +106,10 @@ bool fail(pappl_job_t* job, const std::string& deviceUri, const std::string& mes
     return false;
 }
 
-bool printDocument(pappl_job_t* job, DocumentKind kind) {
+bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) {
     const std::string deviceUri = papplPrinterGetDeviceURI(papplJobGetPrinter(job));
-    std::optional<DeviceTarget> target = deviceTarget(deviceUri);
-    if (!target) return fail(job, deviceUri, notOurDeviceMessage(deviceUri));
+    const DeviceTarget* target = openedTarget(device);
+    if (!target) return fail(job, deviceUri, "The printer's device " + deviceUri + " is not an embosser's");
     JobFolder folder;
     if (!folder.made()) return fail(job, deviceUri, "Cannot make a folder for the job");
     if (std::optional<std::string> why = writeSettings(*target, folder)) {
@@ -121,9 +120,9 @@ bool printDocument(pappl_job_t* job, DocumentKind kind) {
     }
 
     const int copies = copiesOf(job);
-    const auto runs = tactwrapRuns(kind, copies, documentName, {std::string("@") + portSettingsName});
-    // Plain Braille goes one copy a run, each run saying "Copy 1 of 1"; the job's count is ours.
-    const bool copyPerRun = runs.size() > 1 || kind == DocumentKind::plainBraille;
+    const TactwrapRuns plan =
+        tactwrapRuns(kind, copies, documentName, {std::string("@") + portSettingsName});
+    const auto& runs = plan.runs;
     const std::string program = tactwrapProgram();
     LineTurn turn(
         target->device, [&] { return papplJobIsCanceled(job); },
@@ -131,14 +130,14 @@ bool printDocument(pappl_job_t* job, DocumentKind kind) {
     if (!turn.taken()) return true;  // canceled while it waited
     JobStop stop(job);
     for (std::size_t r = 0; r < runs.size() && !papplJobIsCanceled(job); ++r) {
-        if (copyPerRun) papplJobSetMessage(job, "Copy %d of %d", static_cast<int>(r) + 1, copies);
+        if (plan.copyPerRun) papplJobSetMessage(job, "Copy %d of %d", static_cast<int>(r) + 1, copies);
         TactwrapRun run{program, runs[r], folder.path(), {"RAREDE_COM1=" + target->device}};
         RunOutcome outcome = superviseTactwrap(
             run,
             [&](std::string_view line) {
                 papplLogJob(job, PAPPL_LOGLEVEL_INFO, "%s", std::string(line).c_str());
                 std::optional<std::string> progress = copyProgress(line);
-                if (progress && !copyPerRun) papplJobSetMessage(job, "%s", progress->c_str());
+                if (progress && !plan.copyPerRun) papplJobSetMessage(job, "%s", progress->c_str());
             },
             stop.stopSwitch());
         if (outcome.stopped) break;
@@ -149,10 +148,10 @@ bool printDocument(pappl_job_t* job, DocumentKind kind) {
 
 }  // namespace
 
-bool printTextJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
-    return printDocument(job, DocumentKind::text);
+bool printTextJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+    return printDocument(job, device, driverFormat.kind);
 }
 
-bool printOtherJob(pappl_job_t* job, pappl_device_t*, void* data) {
-    return printDocument(job, static_cast<const DocumentFormat*>(data)->kind);
+bool printOtherJob(pappl_job_t* job, pappl_device_t* device, void* data) {
+    return printDocument(job, device, static_cast<const DocumentFormat*>(data)->kind);
 }

@@ -7,13 +7,12 @@ std::optional<DocumentKind> documentKind(std::string_view mimeType) {
     return std::nullopt;
 }
 
-std::vector<std::vector<std::string>> tactwrapRuns(DocumentKind kind, int copies,
-                                                   const std::string& document,
-                                                   const std::vector<std::string>& extraArguments) {
-    std::vector<std::vector<std::string>> runs;
+TactwrapRuns tactwrapRuns(DocumentKind kind, int copies, const std::string& document,
+                          const std::vector<std::string>& extraArguments) {
+    TactwrapRuns result;
     auto add = [&](std::vector<std::string> run) {
         run.insert(run.end(), extraArguments.begin(), extraArguments.end());
-        runs.push_back(std::move(run));
+        result.runs.push_back(std::move(run));
     };
     const std::string copiesOption = "/X:" + std::to_string(copies);
     switch (kind) {
@@ -24,6 +23,7 @@ std::vector<std::vector<std::string>> tactwrapRuns(DocumentKind kind, int copies
             // /RAW cuts a header's and a trailer's worth of bytes from every copy but the first
             // and the last, which a file without them cannot spare. A run of one copy sends the
             // file whole, with the pause command after it; the last copy goes without.
+            result.copyPerRun = true;
             for (int k = 1; k <= copies; ++k) {
                 if (k < copies) {
                     add({document, "/RAW", "/X:1"});
@@ -33,5 +33,5 @@ std::vector<std::vector<std::string>> tactwrapRuns(DocumentKind kind, int copies
             }
             break;
     }
-    return runs;
+    return result;
 }

@@ -27,11 +27,17 @@ inline constexpr DocumentFormat documentFormats[] = {
     {"application/vnd.tactwrap.embosser", DocumentKind::embosserFile},
 };
 
+// The format the driver prints itself, a job's format when it names none.
+inline constexpr const DocumentFormat& driverFormat = documentFormats[0];
+
 // Nothing for a format the printer does not take.
 std::optional<DocumentKind> documentKind(std::string_view mimeType);
 
-// tactwrap's arguments for each run, in order; extraArguments (settings files) end each list.
-// A PDF's runs are those of its text.
-std::vector<std::vector<std::string>> tactwrapRuns(DocumentKind kind, int copies,
-                                                   const std::string& document,
-                                                   const std::vector<std::string>& extraArguments);
+struct TactwrapRuns {
+    std::vector<std::vector<std::string>> runs;  // tactwrap's arguments for each run, in order
+    bool copyPerRun = false;  // each run prints one copy of the job ("Copy 1 of 1" to tactwrap)
+};
+
+// extraArguments (settings files) end each run's list. A PDF's runs are those of its text.
+TactwrapRuns tactwrapRuns(DocumentKind kind, int copies, const std::string& document,
+                          const std::vector<std::string>& extraArguments);

@@ -8,9 +8,8 @@
 
 #include <filesystem>
 
-#include "device_uri.h"
+#include "embosser_device.h"
 #include "pdf_text.h"
-#include "serial_devices.h"
 #include "support/hand_made_pdf.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
@@ -62,19 +61,30 @@ TEST(PrinterAppParts, EachFormatGetsItsTactwrapRuns) {
     }
 
     const std::vector<std::string> extra{"@port.ini"};
-    EXPECT_EQ(tactwrapRuns(DocumentKind::text, 3, "doc", extra),
-              (Runs{{"doc", "/X:3", "@port.ini"}}));
-    EXPECT_EQ(tactwrapRuns(DocumentKind::pdf, 2, "doc", extra),
-              (Runs{{"doc", "/X:2", "@port.ini"}}));
-    EXPECT_EQ(tactwrapRuns(DocumentKind::embosserFile, 2, "doc", extra),
-              (Runs{{"doc", "/RAW", "/X:2", "@port.ini"}}));
-    // Whole copies one by one, and no pause command after the last.
-    EXPECT_EQ(tactwrapRuns(DocumentKind::plainBraille, 3, "doc", extra),
-              (Runs{{"doc", "/RAW", "/X:1", "@port.ini"},
-                    {"doc", "/RAW", "/X:1", "@port.ini"},
-                    {"doc", "/RAW", "/X:1", "/PAUSE:0", "@port.ini"}}));
-    EXPECT_EQ(tactwrapRuns(DocumentKind::plainBraille, 1, "doc", extra),
-              (Runs{{"doc", "/RAW", "/X:1", "/PAUSE:0", "@port.ini"}}));
+    struct Case {
+        DocumentKind kind;
+        int copies;
+        Runs runs;
+        bool copyPerRun;
+    };
+    const Case cases[] = {
+        {DocumentKind::text, 3, {{"doc", "/X:3", "@port.ini"}}, false},
+        {DocumentKind::pdf, 2, {{"doc", "/X:2", "@port.ini"}}, false},
+        {DocumentKind::embosserFile, 2, {{"doc", "/RAW", "/X:2", "@port.ini"}}, false},
+        // Whole copies one by one, and no pause command after the last.
+        {DocumentKind::plainBraille, 3,
+         {{"doc", "/RAW", "/X:1", "@port.ini"},
+          {"doc", "/RAW", "/X:1", "@port.ini"},
+          {"doc", "/RAW", "/X:1", "/PAUSE:0", "@port.ini"}},
+         true},
+        {DocumentKind::plainBraille, 1, {{"doc", "/RAW", "/X:1", "/PAUSE:0", "@port.ini"}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << ", " << c.copies << " copies");
+        TactwrapRuns plan = tactwrapRuns(c.kind, c.copies, "doc", extra);
+        EXPECT_EQ(plan.runs, c.runs);
+        EXPECT_EQ(plan.copyPerRun, c.copyPerRun);
+    }
 }
 
 TEST(PrinterAppParts, DiscoveryListsUsbAndAcmDevicesAndTheSerialPortsThatAnswer) {
@@ -110,16 +120,16 @@ TEST(PrinterAppParts, TheTextOfAPdfThatTexttopdfMadeIsTheTextItWasMadeOf) {
     EXPECT_EQ(dir.read("letter.text"), text);
 }
 
-TEST(PrinterAppParts, APdfWhoseTextCannotBeToldGivesNoText) {
+TEST(PrinterAppParts, APdfWithUnmappedGlyphsOrNoTextGivesNoText) {
     struct Case {
         const char* what;
         std::string pdf;
         const char* why;
     };
+    const char* unmapped = "its font Mono has no map from its glyphs to characters (no ToUnicode CMap and no usable embedded font)";
     const Case cases[] = {
-        {"no embedded font", glyphNumberedPdf(""), "the letters of its font Mono cannot be told"},
-        {"an embedded font that is none", glyphNumberedPdf(" /FontFile2 8 0 R"),
-         "the letters of its font Mono cannot be told"},
+        {"no embedded font", glyphNumberedPdf(""), unmapped},
+        {"an embedded font that is none", glyphNumberedPdf(" /FontFile2 8 0 R"), unmapped},
         {"only a picture", handMadePdf("0 0 0 rg 72 72 200 100 re f\n",
                                        {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}),
          "it has no text (a scanned page is a picture)"},

@@ -356,14 +356,16 @@ TEST_F(PrinterApp, ACopyThatFailsAbortsTheJobAndThePrinterSaysWhy) {
         << printer;
 }
 
-TEST_F(PrinterApp, APdfWhoseLettersCannotBeToldAbortsTheJobAndEmbossesNothing) {
+TEST_F(PrinterApp, APdfWithUnmappedGlyphsAbortsTheJobAndEmbossesNothing) {
     app.dir().write("numbers.pdf", glyphNumberedPdf(""));
     int job = send("numbers.pdf", "application/pdf");
     ASSERT_GT(job, 0);
     EXPECT_EQ(printed({job}), "");
-    EXPECT_EQ(jobState(job), std::make_pair(std::string("aborted"),
-                                            std::string("Cannot take the text out of the PDF: the "
-                                                        "letters of its font Mono cannot be told")))
+    EXPECT_EQ(jobState(job),
+              std::make_pair(std::string("aborted"),
+                             std::string("Cannot take the text out of the PDF: its font Mono has "
+                                         "no map from its glyphs to characters (no ToUnicode "
+                                         "CMap and no usable embedded font)")))
         << app.log();
 }
 
