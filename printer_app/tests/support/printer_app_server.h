@@ -11,6 +11,7 @@
 #include "tool_process.h"
 
 inline const std::string printerAppProgram = PRINTER_APP_PROGRAM;
+inline const std::string pdfTextProgram = PDF_TEXT_PROGRAM;
 
 class PrinterAppServer {
 public:
