@@ -29,6 +29,10 @@ public:
     // Adds a printer for the embosser at deviceUri; true when the application took it.
     bool addPrinter(const std::string& name, const std::string& deviceUri) const;
 
+    // The server's process, which the test may signal.
+    int pid() const { return server_ ? server_->pid() : -1; }
+    void sendSignal(int number) const { server_->sendSignal(number); }
+
     int port() const { return port_; }
     std::string printerUri(const std::string& name) const;
     const TempDir& dir() const { return dir_; }  // readable by the application's user
