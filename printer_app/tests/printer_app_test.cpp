@@ -580,9 +580,9 @@ TEST_F(PrinterApp, ASubCommandThatNeedsAServerStartsNone) {
     EXPECT_EQ(listed(processesOf(app)), "");
 }
 
-// A page that draws one line of text at one spot over and over, some 1 GiB of content,
-// compressed twice with Flate into a few KB.
-std::string pdfDrawingForEver() {
+// A page that draws text with `drawing` over and over, some 1 GiB of content, compressed
+// twice with Flate into a few KB.
+std::string pdfDrawingForEver(const std::string& drawing) {
     std::string once;
     z_stream z{};
     deflateInit(&z, 9);
@@ -598,8 +598,8 @@ std::string pdfDrawingForEver() {
         } while (z.avail_out == 0);
     };
     std::string chunk;
-    while (chunk.size() < 65536) chunk += "1 0 0 1 72 720 Tm (Endless text drawn on one spot) Tj\n";
-    feed("BT /F1 12 Tf\n", Z_NO_FLUSH);
+    while (chunk.size() < 65536) chunk += drawing;
+    feed("BT /F1 12 Tf 72 720 Td\n", Z_NO_FLUSH);
     for (int k = 0; k < 16384; ++k) feed(chunk, Z_NO_FLUSH);
     feed("ET\n", Z_FINISH);
     deflateEnd(&z);
@@ -613,7 +613,8 @@ std::string pdfDrawingForEver() {
 }
 
 TEST_F(PrinterApp, AnEndlessPdfNeitherHoldsThePrinterNorGrowsTheServer) {
-    const std::string pdf = pdfDrawingForEver();
+    // The same words at the same spot: poppler works on and on.
+    const std::string pdf = pdfDrawingForEver("1 0 0 1 72 720 Tm (Endless text drawn on one spot) Tj\n");
     ASSERT_LT(pdf.size(), 16384u);
     app.dir().write("endless.pdf", pdf);
     const long idleKb = statusField(app.pid(), "VmRSS");
@@ -647,6 +648,24 @@ TEST_F(PrinterApp, AnEndlessPdfNeitherHoldsThePrinterNorGrowsTheServer) {
     std::string received = printed({next});
     EXPECT_TRUE(received == textPrint(translated(letter), 1)) << report(received);
     EXPECT_EQ(jobState(next).first, "completed");
+}
+
+TEST_F(PrinterApp, APdfPastTheMemoryLimitFailsItsJobAndSaysSo) {
+    // Each line a hair under the last: poppler keeps every line, some 30 MB a second.
+    app.dir().write("lines.pdf", pdfDrawingForEver("0 -0.001 Td (Endless text line under line) Tj\n"));
+    int job = send("lines.pdf", "application/pdf");
+    ASSERT_GT(job, 0);
+    std::pair<std::string, std::string> state;
+    EXPECT_TRUE(waitUntil([&] { return finished((state = jobState(job)).first); },
+                          std::chrono::minutes(5)));
+    EXPECT_EQ(state, std::make_pair(std::string("aborted"),
+                                    std::string("Cannot take the text out of the PDF: it needed "
+                                                "more than 1 GiB of memory")))
+        << app.log();
+    EXPECT_EQ(listed(processesOf(app)), "");
+    std::string arrived;
+    line.takeWaiting(arrived);
+    EXPECT_EQ(arrived, "");
 }
 
 // The answer of the application's web server to GET path.
