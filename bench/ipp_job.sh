@@ -3,7 +3,8 @@
 # application, tactform.ini, input.txt and ipp_job.test: starts the application with a printer
 # on pty_reader's line (RAREDE_COM1), then times a 20-copy job of input.txt sent over IPP
 # (ipptool, which asks for the job's state until it is completed) and the same tactwrap run
-# started directly, in turns. Writes "ipp-ms direct-ms idle-KiB" (medians) to ipp.figures.
+# started directly, in turns, then more jobs up to 200. Writes "ipp-ms direct-ms idle-KiB
+# after-200-jobs-KiB" (the times medians) to ipp.figures.
 # Standard output is the line itself, so everything else goes to standard error.
 set -euo pipefail
 exec 3>&1 1>&2
@@ -52,6 +53,11 @@ for ((i = -1; i < runs; ++i)); do  # the first pair only warms up; the order swa
     fi
     ((i < 0)) || { ipp+=("$a"); direct+=("$b"); }
 done
+# What jobs leave behind in the application: its resident memory once 200 jobs have been through.
+for ((j = runs + 1; j < 200; ++j)); do
+    ms ipptool -d copies=1 -f input.txt "ipp://localhost:$port/ipp/print/bench" ipp_job.test >/dev/null
+done
+jobs_kb=$(awk '/^VmRSS:/ { print $2 }' "/proc/$app_pid/status")
 median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
-awk -v a="$(median "${ipp[@]}")" -v b="$(median "${direct[@]}")" -v m="$idle_kb" \
-    'BEGIN { printf "%.1f %.1f %d\n", a / 1000, b / 1000, m }' >ipp.figures
+awk -v a="$(median "${ipp[@]}")" -v b="$(median "${direct[@]}")" -v m="$idle_kb" -v j="$jobs_kb" \
+    'BEGIN { printf "%.1f %.1f %d %d\n", a / 1000, b / 1000, m, j }' >ipp.figures

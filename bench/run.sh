@@ -13,7 +13,8 @@ scripts/install-deps.sh hyperfine time jq strace cups-ipp-utils
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTACTWRAP_TESTS=OFF >/dev/null
 # The real sender lands in $build, outside the run directory with its idle stand-ins.
-cmake --build "$build" -j2 --target tactwrap rarede tactform virtual-embosser printer_app >/dev/null
+cmake --build "$build" -j2 --target tactwrap rarede tactform virtual-embosser printer_app pdf_text \
+    >/dev/null
 
 # tactwrap finds its siblings beside its own file, so it is copied (not linked) in here.
 run=$build/run
@@ -155,7 +156,7 @@ printf '%-26s sender %8.1f MiB/s  cat %8.1f MiB/s  ratio %s (target >= 0.9)  %s\
 cd ..
 rm -rf app
 mkdir -p app
-cp tactwrap tactform.exe RAREDE.EXE tactwrap-printer-app ../../bench/ipp_job.test \
+cp tactwrap tactform.exe RAREDE.EXE tactwrap-printer-app tactwrap-pdf-text ../../bench/ipp_job.test \
     ../../examples/tactform.ini app/
 # A document of some 200 KB (a book's chapter), so that the figure is what the application
 # adds to a job of a size that is worth sending to an embosser.
@@ -166,12 +167,54 @@ if [[ ! -s ipp.figures ]]; then
     cat ipp.log >&2
     exit 1
 fi
-read -r ipp_ms direct_ms idle_kb <ipp.figures
+read -r ipp_ms direct_ms idle_kb jobs_kb <ipp.figures
 ratio=$(awk -v a="$ipp_ms" -v b="$direct_ms" 'BEGIN { printf "%.3f", a / b }')
 verdict "$ratio" 1.10
 printf '%-26s over IPP %8.1f ms   tactwrap %8.1f ms   ratio %s (target <= 1.10)  %s\n' \
     "IPP job, 20 copies:" "$ipp_ms" "$direct_ms" "$ratio" "$result"
 printf '%-26s %d KiB resident, one printer, no job\n' "printer application idle:" "$idle_kb"
+printf '%-26s %d KiB resident after 200 jobs (idle %d KiB, ratio %s)\n' \
+    "printer application busy:" "$jobs_kb" "$idle_kb" \
+    "$(awk -v a="$jobs_kb" -v b="$idle_kb" 'BEGIN { printf "%.2f", a / b }')"
+
+# The text step of a PDF job: tactwrap-pdf-text on a PDF of many pages of text, written here
+# by hand (ASCII only, so awk's lengths are byte offsets), median of a few runs.
+pages=1000
+LC_ALL=C awk -v pages="$pages" 'BEGIN {
+    out = "%PDF-1.4\n"
+    n = 3 + 2 * pages
+    kids = ""
+    for (p = 0; p < pages; ++p) kids = kids (4 + 2 * p) " 0 R "
+    obj[1] = "<< /Type /Catalog /Pages 2 0 R >>"
+    obj[2] = "<< /Type /Pages /Kids [" kids "] /Count " pages " >>"
+    obj[3] = "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"
+    for (p = 0; p < pages; ++p) {
+        text = "BT /F1 11 Tf 72 740 Td 13 TL\n"
+        for (l = 1; l <= 50; ++l) text = text "(Page " p + 1 ", line " l ": the cat and the dog sat on the mats.) Tj T*\n"
+        text = text "ET\n"
+        obj[4 + 2 * p] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " 5 + 2 * p " 0 R /Resources << /Font << /F1 3 0 R >> >> >>"
+        obj[5 + 2 * p] = "<< /Length " length(text) " >>\nstream\n" text "endstream"
+    }
+    for (i = 1; i <= n; ++i) {
+        offset[i] = length(out)
+        out = out i " 0 obj\n" obj[i] "\nendobj\n"
+    }
+    xref = length(out)
+    printf "%s", out
+    printf "xref\n0 %d\n0000000000 65535 f \n", n + 1
+    for (i = 1; i <= n; ++i) printf "%010d 00000 n \n", offset[i]
+    printf "trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n", n + 1, xref
+}' >pages.pdf
+text_runs=()
+for _ in 1 2 3 4 5; do
+    start=$(date +%s%N)
+    ./tactwrap-pdf-text pages.pdf pages.txt
+    text_runs+=($((($(date +%s%N) - start) / 1000)))
+done
+[[ $(grep -c 'the cat and the dog' pages.txt) -eq $((pages * 50)) ]] ||
+    { echo "the text of pages.pdf did not come out whole" >&2; exit 1; }
+printf '%-26s %8.1f ms per 100 pages (%d pages of text)\n' "PDF text step:" \
+    "$(awk -v t="$(median "${text_runs[@]}")" -v p="$pages" 'BEGIN { print t / 10 / p }')" "$pages"
 
 echo "cores: $(nproc)   load average: $(cut -d" " -f1-3 /proc/loadavg)"
 exit "$missed"

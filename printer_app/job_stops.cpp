@@ -6,6 +6,7 @@
 namespace {
 
 std::mutex guard;
+bool ending = false;
 std::map<pappl_job_t*, StopSwitch*>& printing() {
     static std::map<pappl_job_t*, StopSwitch*> byJob;
     return byJob;
@@ -16,6 +17,7 @@ std::map<pappl_job_t*, StopSwitch*>& printing() {
 JobStop::JobStop(pappl_job_t* job) : job_(job) {
     std::lock_guard<std::mutex> lock(guard);
     printing()[job_] = &switch_;
+    if (ending) switch_.stopAll();
 }
 
 JobStop::~JobStop() {
@@ -30,4 +32,10 @@ void stopCancelledJobs(pappl_system_t*, pappl_printer_t*, pappl_job_t* job, papp
     std::lock_guard<std::mutex> lock(guard);
     auto found = printing().find(job);
     if (found != printing().end()) found->second->stop();
+}
+
+void stopAllJobs() {
+    std::lock_guard<std::mutex> lock(guard);
+    ending = true;
+    for (auto& job : printing()) job.second->stopAll();
 }

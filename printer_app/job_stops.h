@@ -1,12 +1,14 @@
-// Which job's tactwrap runs where, so that a cancel stops it at once, from the thread that
-// takes the Cancel-Job request, rather than whenever the job's own thread next looks.
+// Which job's processes run where, so that a cancel stops them at once, from the thread that
+// takes the Cancel-Job request, rather than whenever the job's own thread next looks; and so
+// that the application's end stops every job's processes, the port sender too.
 #pragma once
 
 #include <pappl/pappl.h>
 
-#include "tactwrap_process.h"
+#include "child_process.h"
 
-// The stop switch of a job that prints, known to the event callback while this lives.
+// The stop switch of a job that prints, known to the event callback while this lives. Once
+// the application ends, it starts stopped.
 class JobStop {
 public:
     explicit JobStop(pappl_job_t* job);
@@ -24,3 +26,7 @@ private:
 // PAPPL's event callback: a job that has been cancelled has its tactwrap stopped.
 void stopCancelledJobs(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
                        pappl_event_t event, void* data);
+
+// The application ends: every job's processes are stopped, with their port senders, and a job
+// that starts from now on starts stopped.
+void stopAllJobs();

@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "application_end.h"
 #include "embosser_device.h"
 #include "job_stops.h"
 #include "print_job.h"
@@ -87,6 +88,7 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
     papplSystemAddListeners(system, option("listen-hostname"));
     addFilters(system);
     papplSystemSetEventCallback(system, stopCancelledJobs, nullptr);
+    stopJobsWhenTheApplicationEnds(system);
     return system;
 }
 

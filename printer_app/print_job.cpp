@@ -14,9 +14,9 @@
 #include "embosser_device.h"
 #include "job_stops.h"
 #include "line_turn.h"
-#include "pdf_text.h"
+#include "pdf_text_taker.h"
 #include "settings/config_reader.h"
-#include "tactwrap_process.h"
+#include "child_process.h"
 #include "tactwrap_runs.h"
 
 namespace fs = std::filesystem;
@@ -78,9 +78,10 @@ std::optional<std::string> writeSettings(const DeviceTarget& target, const JobFo
 }
 
 std::optional<std::string> writeDocument(pappl_job_t* job, DocumentKind kind,
-                                         const JobFolder& folder) {
+                                         const JobFolder& folder, StopSwitch& stopSwitch) {
     if (kind == DocumentKind::pdf) {
-        std::optional<std::string> why = writePdfText(papplJobGetFilename(job), folder / documentName);
+        std::optional<std::string> why =
+            takePdfText(papplJobGetFilename(job), folder / documentName, folder.path(), stopSwitch);
         if (why) return "Cannot take the text out of the PDF: " + *why;
         return std::nullopt;
     }
@@ -106,6 +107,13 @@ bool fail(pappl_job_t* job, const std::string& deviceUri, const std::string& mes
     return false;
 }
 
+// A job stopped by the application's end rather than by a cancel is not done.
+bool stoppedByTheEnd(pappl_job_t* job, JobStop& stop) {
+    if (!stop.stopSwitch().stopped() || papplJobIsCanceled(job)) return true;
+    papplJobSetMessage(job, "Stopped: the printer application ended");
+    return false;
+}
+
 bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) {
     const std::string deviceUri = papplPrinterGetDeviceURI(papplJobGetPrinter(job));
     const DeviceTarget* target = openedTarget(device);
@@ -115,7 +123,8 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) 
     if (std::optional<std::string> why = writeSettings(*target, folder)) {
         return fail(job, deviceUri, *why);
     }
-    if (std::optional<std::string> why = writeDocument(job, kind, folder)) {
+    JobStop stop(job);
+    if (std::optional<std::string> why = writeDocument(job, kind, folder, stop.stopSwitch())) {
         return fail(job, deviceUri, *why);
     }
 
@@ -125,14 +134,14 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) 
     const auto& runs = plan.runs;
     const std::string program = tactwrapProgram();
     LineTurn turn(
-        target->device, [&] { return papplJobIsCanceled(job); },
+        target->device, [&] { return stop.stopSwitch().stopped() || papplJobIsCanceled(job); },
         [&] { papplJobSetMessage(job, "Waiting for the job on %s", target->device.c_str()); });
-    if (!turn.taken()) return true;  // canceled while it waited
-    JobStop stop(job);
-    for (std::size_t r = 0; r < runs.size() && !papplJobIsCanceled(job); ++r) {
+    if (!turn.taken()) return stoppedByTheEnd(job, stop);  // stopped while it waited
+    for (std::size_t r = 0;
+         r < runs.size() && !papplJobIsCanceled(job) && !stop.stopSwitch().stopped(); ++r) {
         if (plan.copyPerRun) papplJobSetMessage(job, "Copy %d of %d", static_cast<int>(r) + 1, copies);
-        TactwrapRun run{program, runs[r], folder.path(), {"RAREDE_COM1=" + target->device}};
-        RunOutcome outcome = superviseTactwrap(
+        ChildRun run{program, runs[r], folder.path(), {"RAREDE_COM1=" + target->device}, {}};
+        RunOutcome outcome = superviseChild(
             run,
             [&](std::string_view line) {
                 papplLogJob(job, PAPPL_LOGLEVEL_INFO, "%s", std::string(line).c_str());
@@ -143,7 +152,7 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) 
         if (outcome.stopped) break;
         if (outcome.status != 0) return fail(job, deviceUri, failure(*target, outcome));
     }
-    return true;
+    return stoppedByTheEnd(job, stop);
 }
 
 }  // namespace

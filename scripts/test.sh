@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 # The printer application's tests send jobs with ipptool and through a private cupsd's
 # driverless queue, with the filters of cups-filters.
-scripts/install-deps.sh cups-ipp-utils cups-daemon cups-client cups-filters
+scripts/install-deps.sh cups-ipp-utils cups-daemon cups-client cups-filters zlib1g-dev
 
 cmake -S . -B build/linux -DTACTWRAP_WERROR=ON >/dev/null
 cmake --build build/linux -j "$(nproc)"

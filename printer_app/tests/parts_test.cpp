@@ -13,7 +13,6 @@
 #include "support/hand_made_pdf.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
-#include "tactwrap_process.h"
 #include "tactwrap_runs.h"
 #include "temp_dir.h"
 

@@ -7,12 +7,16 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -411,6 +415,259 @@ TEST_F(PrinterApp, ACancelledJobEndsWithTheCopyUnderWayAndLeavesNoProcess) {
         << report(received);
     EXPECT_EQ(jobState(job).first, "canceled");
     EXPECT_FALSE(jobProcessesLeft(app.jobsFolder()));
+}
+
+// The application's processes: those started from its folder, other than the server itself.
+std::vector<std::string> processesOf(const PrinterAppServer& app) {
+    const std::string bin = app.dir() / "bin/";
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        const std::string pid = entry.path().filename();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (pid == std::to_string(app.pid())) continue;
+        // A process that has ended has no executable any more.
+        std::error_code gone;
+        const std::string exe = fs::read_symlink(entry.path() / "exe", gone).string();
+        if (!gone && exe.rfind(bin, 0) == 0) found.push_back(pid + " " + exe.substr(bin.size()));
+    }
+    return found;
+}
+
+std::string listed(const std::vector<std::string>& processes) {
+    std::string list;
+    for (const std::string& p : processes) list += "\n  " + p;
+    return list;
+}
+
+// A field of /proc/<pid>/status, e.g. VmRSS in kB; -1 when the process is gone.
+long statusField(int pid, const std::string& name) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
+    }
+    return -1;
+}
+
+bool ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t state = text.rfind(") ");
+    return state == std::string::npos || text[state + 2] == 'Z';
+}
+
+// Whether a new server could listen on the port now, on both loopback addresses.
+bool portFree(int port) {
+    for (int family : {AF_INET, AF_INET6}) {
+        int fd = socket(family, SOCK_STREAM, 0);
+        int on = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_storage address{};
+        if (family == AF_INET) {
+            auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+            v4->sin_family = AF_INET;
+            v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            v4->sin_port = htons(static_cast<uint16_t>(port));
+        } else {
+            auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+            v6->sin6_family = AF_INET6;
+            v6->sin6_addr = in6addr_loopback;
+            v6->sin6_port = htons(static_cast<uint16_t>(port));
+        }
+        const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const bool noSuchAddress = !bound && errno == EADDRNOTAVAIL;
+        const bool free = bound && listen(fd, 1) == 0;
+        close(fd);
+        if (!free && !noSuchAddress) return false;
+    }
+    return true;
+}
+
+// Waits until check() holds; false when it does not in time.
+bool waitUntil(const std::function<bool()>& check, std::chrono::seconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// A job of three long copies whose first copy is under way on a line nobody reads, so that
+// the port sender is blocked in it.
+class JobUnderWay : public PrinterApp {
+protected:
+    void SetUp() override {
+        PrinterApp::SetUp();
+        if (HasFatalFailure()) return;
+        std::string text;
+        for (int k = 0; k < 6000; ++k) text += "The cat and the dog sat on " + std::to_string(k) + " mats.\n";
+        app.dir().write("long.txt", text);
+        Parts book = translated(text);
+        ASSERT_GT(book.body.size(), 200000u);
+        firstCopy = book.header + book.body;
+        job = send("long.txt", "text/plain", 3);
+        ASSERT_GT(job, 0);
+        ASSERT_TRUE(line.waitForBytes()) << "the first copy starts\n" << app.log();
+        ASSERT_TRUE(waitUntil([&] { return jobState(job).second == "Copy 1 of 3"; },
+                              std::chrono::seconds(60)))
+            << app.log();
+    }
+
+    // What arrives from now on until the application's processes are gone: no more than the
+    // copy that was under way.
+    void expectNoFurtherCopy(bool readTheLine) {
+        std::string received;
+        const bool gone = waitUntil(
+            [&] {
+                if (readTheLine) line.takeWaiting(received);
+                return processesOf(app).empty();
+            },
+            std::chrono::seconds(30));
+        EXPECT_TRUE(gone) << "still running:" << listed(processesOf(app));
+        line.takeWaiting(received);
+        EXPECT_LE(received.size(), firstCopy.size() + pauseCommand.size()) << report(received);
+    }
+
+    int job = 0;
+    std::string firstCopy;
+};
+
+TEST_F(JobUnderWay, KillingTheApplicationEndsItsJobAfterTheCopyUnderWay) {
+    app.sendSignal(SIGKILL);
+    // tactwrap stops as on a cancel: the copy under way goes out whole, if the line takes it.
+    expectNoFurtherCopy(true);
+}
+
+TEST_F(JobUnderWay, SigtermEndsTheApplicationAndItsJobAtOnce) {
+    app.sendSignal(SIGTERM);
+    // The port sender is stopped too, though the line takes nothing.
+    EXPECT_TRUE(waitUntil([&] { return ended(app.pid()); }, std::chrono::seconds(20)));
+    expectNoFurtherCopy(false);
+}
+
+TEST_F(JobUnderWay, ShutdownReturnsOnceTheServerAndItsJobHaveEnded) {
+    ProcessResult o = app.command({"shutdown"});
+    EXPECT_EQ(o.exitStatus, 0) << o.err;
+    EXPECT_TRUE(ended(app.pid()));
+    EXPECT_TRUE(portFree(app.port()));
+    EXPECT_EQ(listed(processesOf(app)), "");
+    expectNoFurtherCopy(false);
+}
+
+TEST_F(PrinterApp, ASubCommandThatNeedsAServerStartsNone) {
+    app.sendSignal(SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return ended(app.pid()); }, std::chrono::seconds(20)));
+    const std::string noServer =
+        "tactwrap-printer-app: no server is running for this user; start one with "
+        "`tactwrap-printer-app server`\n";
+    const std::vector<std::vector<std::string>> commands = {
+        {"printers"},
+        {"jobs"},
+        {"submit", "-d", "embosser", app.dir() / "letter.txt"},
+        {"add", "-d", "other", "-v", uriFor(line.path()), "-m", "varnok_d2"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.front());
+        ProcessResult o = app.command(command);
+        EXPECT_EQ(o.exitStatus, 1);
+        EXPECT_EQ(o.err, noServer);
+        EXPECT_EQ(listed(processesOf(app)), "") << "a server was started";
+    }
+    // These look at this machine alone.
+    ProcessResult drivers = app.command({"drivers"});
+    EXPECT_EQ(drivers.exitStatus, 0) << drivers.err;
+    EXPECT_NE(drivers.out.find("varnok_d2"), std::string::npos) << drivers.out;
+    EXPECT_EQ(listed(processesOf(app)), "");
+}
+
+// A page that draws text with `drawing` over and over, some 1 GiB of content, compressed
+// twice with Flate into a few KB.
+std::string pdfDrawingForEver(const std::string& drawing) {
+    std::string once;
+    z_stream z{};
+    deflateInit(&z, 9);
+    auto feed = [&](const std::string& text, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+        z.avail_in = static_cast<uInt>(text.size());
+        char out[65536];
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            once.append(out, sizeof out - z.avail_out);
+        } while (z.avail_out == 0);
+    };
+    std::string chunk;
+    while (chunk.size() < 65536) chunk += drawing;
+    feed("BT /F1 12 Tf 72 720 Td\n", Z_NO_FLUSH);
+    for (int k = 0; k < 16384; ++k) feed(chunk, Z_NO_FLUSH);
+    feed("ET\n", Z_FINISH);
+    deflateEnd(&z);
+    uLongf length = compressBound(once.size());
+    std::string twice(length, '\0');
+    compress2(reinterpret_cast<Bytef*>(twice.data()), &length,
+              reinterpret_cast<const Bytef*>(once.data()), once.size(), 9);
+    twice.resize(length);
+    return handMadePdf(twice + "\n", {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"},
+                       " /Filter [/FlateDecode /FlateDecode]");
+}
+
+TEST_F(PrinterApp, AnEndlessPdfNeitherHoldsThePrinterNorGrowsTheServer) {
+    // The same words at the same spot: poppler works on and on.
+    const std::string pdf = pdfDrawingForEver("1 0 0 1 72 720 Tm (Endless text drawn on one spot) Tj\n");
+    ASSERT_LT(pdf.size(), 16384u);
+    app.dir().write("endless.pdf", pdf);
+    const long idleKb = statusField(app.pid(), "VmRSS");
+    int job = send("endless.pdf", "application/pdf");
+    ASSERT_GT(job, 0);
+    ASSERT_TRUE(waitUntil([&] { return jobState(job).first == "processing"; },
+                          std::chrono::seconds(60)));
+    // Its text is taken out elsewhere: a process of the application grows, the server does not.
+    long takerKb = 0, serverKb = 0;
+    const bool grown = waitUntil(
+        [&] {
+            serverKb = std::max(serverKb, statusField(app.pid(), "VmRSS"));
+            for (const std::string& p : processesOf(app)) {
+                takerKb = std::max(takerKb, statusField(std::stoi(p), "VmRSS"));
+            }
+            return takerKb > 64 * 1024;
+        },
+        std::chrono::seconds(90));
+    EXPECT_TRUE(grown) << takerKb << " kB; processes:" << listed(processesOf(app));
+    EXPECT_LT(serverKb, idleKb + 32 * 1024) << "idle " << idleKb << " kB";
+
+    cancel(job);
+    EXPECT_TRUE(waitUntil([&] { return jobState(job).first == "canceled"; },
+                          std::chrono::seconds(20)))
+        << jobState(job).first << "\n" << app.log();
+    EXPECT_EQ(listed(processesOf(app)), "");
+
+    // The printer is free for the next job.
+    int next = send("letter.txt", "text/plain");
+    ASSERT_GT(next, 0);
+    std::string received = printed({next});
+    EXPECT_TRUE(received == textPrint(translated(letter), 1)) << report(received);
+    EXPECT_EQ(jobState(next).first, "completed");
+}
+
+TEST_F(PrinterApp, APdfPastTheMemoryLimitFailsItsJobAndSaysSo) {
+    // Each line a hair under the last: poppler keeps every line, some 30 MB a second.
+    app.dir().write("lines.pdf", pdfDrawingForEver("0 -0.001 Td (Endless text line under line) Tj\n"));
+    int job = send("lines.pdf", "application/pdf");
+    ASSERT_GT(job, 0);
+    std::pair<std::string, std::string> state;
+    EXPECT_TRUE(waitUntil([&] { return finished((state = jobState(job)).first); },
+                          std::chrono::minutes(5)));
+    EXPECT_EQ(state, std::make_pair(std::string("aborted"),
+                                    std::string("Cannot take the text out of the PDF: it needed "
+                                                "more than 1 GiB of memory")))
+        << app.log();
+    EXPECT_EQ(listed(processesOf(app)), "");
+    std::string arrived;
+    line.takeWaiting(arrived);
+    EXPECT_EQ(arrived, "");
 }
 
 // The answer of the application's web server to GET path.

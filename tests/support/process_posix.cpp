@@ -197,6 +197,8 @@ void StartedProcess::kill() { ::kill(state_->pid, SIGKILL); }
 
 void StartedProcess::sendSignal(int number) { ::kill(state_->pid, number); }
 
+int StartedProcess::pid() const { return state_->pid; }
+
 std::string StartedProcess::readLine() {
     State& s = *state_;
     const auto deadline = std::chrono::steady_clock::now() + hangGuard;

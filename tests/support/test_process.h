@@ -74,6 +74,8 @@ public:
 #ifndef _WIN32
     // Sends a signal to the program alone.
     void sendSignal(int number);
+    // Its process id; -1 when it could not be started.
+    int pid() const;
     // The next line of piped standard output, without its line end; empty when none comes in
     // time.
     std::string readLine();

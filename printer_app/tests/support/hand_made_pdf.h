@@ -6,15 +6,18 @@
 #include <vector>
 
 // The page draws `content` with its font /F1, the first of fontObjects, which are numbered
-// from 5 on and may refer to each other by those numbers.
+// from 5 on and may refer to each other by those numbers. contentFilter (" /Filter ...") says
+// how content is encoded.
 inline std::string handMadePdf(const std::string& content,
-                               const std::vector<std::string>& fontObjects) {
+                               const std::vector<std::string>& fontObjects,
+                               const std::string& contentFilter = "") {
     std::vector<std::string> objects = {
         "<< /Type /Catalog /Pages 2 0 R >>",
         "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
         "/Resources << /Font << /F1 5 0 R >> >> >>",
-        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream",
+        "<< /Length " + std::to_string(content.size()) + contentFilter + " >>\nstream\n" +
+            content + "endstream",
     };
     objects.insert(objects.end(), fontObjects.begin(), fontObjects.end());
     std::string pdf = "%PDF-1.4\n";

@@ -55,7 +55,7 @@ std::string copyPrograms(const TempDir& dir) {
     const fs::path bin = dir / "bin";
     fs::create_directories(bin);
     for (const std::string& program :
-         {printerAppProgram, tactwrapProgram, translatorProgram, senderProgram}) {
+         {printerAppProgram, pdfTextProgram, tactwrapProgram, translatorProgram, senderProgram}) {
         fs::copy_file(program, bin / fs::path(program).filename(),
                       fs::copy_options::overwrite_existing);
     }

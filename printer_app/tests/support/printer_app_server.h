@@ -11,6 +11,7 @@
 #include "tool_process.h"
 
 inline const std::string printerAppProgram = PRINTER_APP_PROGRAM;
+inline const std::string pdfTextProgram = PDF_TEXT_PROGRAM;
 
 class PrinterAppServer {
 public:
@@ -27,6 +28,10 @@ public:
     ProcessResult command(const std::vector<std::string>& arguments) const;
     // Adds a printer for the embosser at deviceUri; true when the application took it.
     bool addPrinter(const std::string& name, const std::string& deviceUri) const;
+
+    // The server's process, which the test may signal.
+    int pid() const { return server_ ? server_->pid() : -1; }
+    void sendSignal(int number) const { server_->sendSignal(number); }
 
     int port() const { return port_; }
     std::string printerUri(const std::string& name) const;

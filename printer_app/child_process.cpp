@@ -1,12 +1,15 @@
-#include "tactwrap_process.h"
+#include "child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -77,40 +80,81 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
     return result;
 }
 
-// posix_spawn, as the printer application has threads: a fork would copy their locks.
-pid_t start(const TactwrapRun& run, int out, int err) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawn_file_actions_adddup2(&actions, err, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, run.workDir.c_str());
+void limit(int resource, rlim_t soft, rlim_t hard) {
+    rlimit value{soft, hard};
+    setrlimit(resource, &value);
+}
 
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    // The stop signals at their defaults and unblocked, so that tactwrap catches them itself;
-    // in a group of its own, so that a signal meant for the application misses the job.
-    sigset_t defaults, none;
-    sigemptyset(&defaults);
-    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, number);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETPGROUP);
-
+// Everything the child needs is made before the fork: the application has threads, so between
+// fork and exec the child makes only async-signal-safe calls (another thread may have held
+// malloc's lock). What went wrong before the exec comes back through a pipe as an errno.
+pid_t start(const ChildRun& run, int out, int err) {
     std::vector<std::string> args{run.program};
     args.insert(args.end(), run.args.begin(), run.args.end());
     std::vector<std::string> environment = childEnvironment(run.extraEnvironment);
     std::vector<char*> argv = pointers(args), envp = pointers(environment);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, run.program.c_str(), &actions, &attributes, argv.data(), envp.data()) !=
-        0) {
-        pid = -1;
+    const char* program = run.program.c_str();
+    const char* workDir = run.workDir.c_str();
+    const ChildLimits limits = run.limits;
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -1;
+    const pid_t parent = getpid();
+
+    // No signal handler of ours may run in the child: a stop that comes meanwhile waits until
+    // the child has the default handlers, and then ends it.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // It ends when the thread that started it ends, however the application ended;
+        // an application that died before this line is not there to tell it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        // In a group of its own, so that a signal meant for the application misses the job,
+        // and the job's whole group can be stopped.
+        setpgid(0, 0);
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(number, &byDefault, nullptr);
+        int devNull = open("/dev/null", O_RDONLY);
+        if (devNull < 0 || dup2(devNull, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            chdir(workDir) != 0) {
+            int error = errno;
+            (void)!write(report[1], &error, sizeof error);
+            _exit(127);
+        }
+        if (limits.cpuSeconds) limit(RLIMIT_CPU, limits.cpuSeconds, limits.cpuSeconds + 5);
+        if (limits.memoryBytes) limit(RLIMIT_AS, limits.memoryBytes, limits.memoryBytes);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execve(program, argv.data(), envp.data());
+        int error = errno;
+        (void)!write(report[1], &error, sizeof error);
+        _exit(127);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        errno = forkError;
+        return -1;
+    }
+    // Here too, so that a stop sent to the group at once finds it.
+    setpgid(pid, pid);
+    int error = 0;
+    ssize_t n;
+    while ((n = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (n > 0) {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        errno = error;
+        return -1;
+    }
     return pid;
 }
 
@@ -119,7 +163,18 @@ pid_t start(const TactwrapRun& run, int out, int err) {
 void StopSwitch::stop() {
     std::lock_guard<std::mutex> lock(guard_);
     stopped_ = true;
-    if (running_ > 0) kill(running_, SIGTERM);
+    if (running_ > 0) ::kill(all_ ? -running_ : running_, SIGTERM);
+}
+
+void StopSwitch::stopAll() {
+    std::lock_guard<std::mutex> lock(guard_);
+    stopped_ = all_ = true;
+    if (running_ > 0) ::kill(-running_, SIGTERM);
+}
+
+void StopSwitch::kill() {
+    std::lock_guard<std::mutex> lock(guard_);
+    if (running_ > 0) ::kill(-running_, SIGKILL);
 }
 
 bool StopSwitch::stopped() const {
@@ -130,7 +185,7 @@ bool StopSwitch::stopped() const {
 void StopSwitch::started(pid_t pid) {
     std::lock_guard<std::mutex> lock(guard_);
     running_ = pid;
-    if (stopped_) kill(pid, SIGTERM);
+    if (stopped_) ::kill(all_ ? -pid : pid, SIGTERM);
 }
 
 int StopSwitch::waitFor() {
@@ -142,9 +197,9 @@ int StopSwitch::waitFor() {
     return status;
 }
 
-RunOutcome superviseTactwrap(const TactwrapRun& run,
-                             const std::function<void(std::string_view line)>& onOutputLine,
-                             StopSwitch& stopSwitch) {
+RunOutcome superviseChild(const ChildRun& run,
+                          const std::function<void(std::string_view line)>& onOutputLine,
+                          StopSwitch& stopSwitch) {
     RunOutcome outcome;
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0) return outcome;
@@ -164,6 +219,9 @@ RunOutcome superviseTactwrap(const TactwrapRun& run,
     }
 
     stopSwitch.started(pid);
+    using Clock = std::chrono::steady_clock;
+    const bool timed = run.limits.wallTime.count() > 0;
+    const Clock::time_point deadline = Clock::now() + run.limits.wallTime;
     // The port sender shares these pipes, so both ending means tactwrap's children are done.
     Stream streams[] = {{out[0], false, {}}, {err[0], true, {}}};
     while (streams[0].fd >= 0 || streams[1].fd >= 0) {
@@ -172,7 +230,17 @@ RunOutcome superviseTactwrap(const TactwrapRun& run,
         for (Stream& s : streams) {
             if (s.fd >= 0) fds[count++] = {s.fd, POLLIN, 0};
         }
-        if (poll(fds, count, -1) <= 0) continue;
+        int timeout = -1;
+        if (timed && !outcome.overWallTime) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            timeout = static_cast<int>(std::max<long long>(0, left.count()));
+        }
+        int ready = poll(fds, count, timeout);
+        if (ready == 0 && timeout >= 0) {
+            outcome.overWallTime = true;
+            stopSwitch.kill();
+        }
+        if (ready <= 0) continue;
         for (nfds_t i = 0; i < count; ++i) {
             if (fds[i].revents == 0) continue;
             for (Stream& s : streams) {
@@ -182,6 +250,7 @@ RunOutcome superviseTactwrap(const TactwrapRun& run,
     }
     int status = stopSwitch.waitFor();
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     outcome.stopped = stopSwitch.stopped();
     return outcome;
 }

@@ -1,0 +1,9 @@
+// The application's end, by `shutdown` (the Shutdown-All-Printers request) or by SIGTERM or
+// SIGINT, stops every job's processes at once instead of letting PAPPL wait a minute for the
+// copies under way and then leave them running.
+#pragma once
+
+#include <pappl/pappl.h>
+
+// Watches the system from its run loop once a second.
+void stopJobsWhenTheApplicationEnds(pappl_system_t* system);

@@ -1,0 +1,24 @@
+// tactwrap-pdf-text PDF TEXT: writes the text of PDF to TEXT for the printer application, which
+// runs it with limits on its time and memory. On failure it says why on standard error alone.
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "pdf_text.h"
+#include "pdf_text_taker.h"
+
+int main(int argc, char* argv[]) {
+    if (argc != 3) {
+        std::fputs("usage: tactwrap-pdf-text PDF TEXT\n", stderr);
+        return 2;
+    }
+    try {
+        std::optional<std::string> why = writePdfText(argv[1], argv[2]);
+        if (!why) return 0;
+        std::fprintf(stderr, "%s\n", why->c_str());
+        return 1;
+    } catch (const std::bad_alloc&) {
+        return pdfTextOutOfMemory;
+    }
+}
