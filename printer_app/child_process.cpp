@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "group_reaper.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -219,6 +221,7 @@ RunOutcome superviseChild(const ChildRun& run,
     }
 
     stopSwitch.started(pid);
+    noteJobGroup(pid);
     using Clock = std::chrono::steady_clock;
     const bool timed = run.limits.wallTime.count() > 0;
     const Clock::time_point deadline = Clock::now() + run.limits.wallTime;
@@ -249,6 +252,7 @@ RunOutcome superviseChild(const ChildRun& run,
         }
     }
     int status = stopSwitch.waitFor();
+    forgetJobGroup(pid);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     outcome.stopped = stopSwitch.stopped();

@@ -14,6 +14,7 @@
 
 #include "application_end.h"
 #include "embosser_device.h"
+#include "group_reaper.h"
 #include "job_stops.h"
 #include "print_job.h"
 #include "settings/integer.h"
@@ -78,6 +79,7 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
         }
         port = *number;
     }
+    startGroupReaper();
     const std::string spool = option("spool-directory") ? option("spool-directory") : defaultSpool();
     pappl_system_t* system = papplSystemCreate(
         PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE, appName, port,

@@ -517,14 +517,11 @@ protected:
 
     // What arrives from now on until the application's processes are gone: no more than the
     // copy that was under way.
-    void expectNoFurtherCopy(bool readTheLine) {
+    // The line is not read meanwhile, as an embosser that has stopped taking bytes.
+    void expectNoFurtherCopy() {
         std::string received;
-        const bool gone = waitUntil(
-            [&] {
-                if (readTheLine) line.takeWaiting(received);
-                return processesOf(app).empty();
-            },
-            std::chrono::seconds(30));
+        const bool gone =
+            waitUntil([&] { return processesOf(app).empty(); }, std::chrono::seconds(30));
         EXPECT_TRUE(gone) << "still running:" << listed(processesOf(app));
         line.takeWaiting(received);
         EXPECT_LE(received.size(), firstCopy.size() + pauseCommand.size()) << report(received);
@@ -534,17 +531,17 @@ protected:
     std::string firstCopy;
 };
 
-TEST_F(JobUnderWay, KillingTheApplicationEndsItsJobAfterTheCopyUnderWay) {
+TEST_F(JobUnderWay, KillingTheApplicationEndsItsJobsProcesses) {
     app.sendSignal(SIGKILL);
-    // tactwrap stops as on a cancel: the copy under way goes out whole, if the line takes it.
-    expectNoFurtherCopy(true);
+    // The port sender is stopped too, though the line takes nothing.
+    expectNoFurtherCopy();
 }
 
 TEST_F(JobUnderWay, SigtermEndsTheApplicationAndItsJobAtOnce) {
     app.sendSignal(SIGTERM);
     // The port sender is stopped too, though the line takes nothing.
     EXPECT_TRUE(waitUntil([&] { return ended(app.pid()); }, std::chrono::seconds(20)));
-    expectNoFurtherCopy(false);
+    expectNoFurtherCopy();
 }
 
 TEST_F(JobUnderWay, ShutdownReturnsOnceTheServerAndItsJobHaveEnded) {
@@ -553,7 +550,7 @@ TEST_F(JobUnderWay, ShutdownReturnsOnceTheServerAndItsJobHaveEnded) {
     EXPECT_TRUE(ended(app.pid()));
     EXPECT_TRUE(portFree(app.port()));
     EXPECT_EQ(listed(processesOf(app)), "");
-    expectNoFurtherCopy(false);
+    expectNoFurtherCopy();
 }
 
 TEST_F(PrinterApp, ASubCommandThatNeedsAServerStartsNone) {
