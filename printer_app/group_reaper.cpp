@@ -69,14 +69,10 @@ void startGroupReaper() {
         return;
     }
     if (pid == 0) {
-        // Nothing of the application's but the pipe stays open here: not its listeners, not
-        // its lock, which must be free the moment the application has ended.
-        if (ends[0] != 3) {
-            dup2(ends[0], 3);
-            close(ends[0]);
-        }
-        close_range(4, ~0U, 0);
-        watch(3);
+        // Forked before the server opens its listeners, the watcher holds nothing of it but the
+        // lock that `shutdown` waits for, which it keeps until it has stopped every group.
+        close(ends[1]);
+        watch(ends[0]);
     }
     close(ends[0]);
     fcntl(ends[1], F_SETFD, FD_CLOEXEC);

@@ -7,7 +7,8 @@
 
 #include <sys/types.h>
 
-// Forks the watcher; call it before any thread starts. Without it the calls below do nothing.
+// Forks the watcher; call it before any thread starts and before the server opens its
+// listeners. Without it the calls below do nothing.
 void startGroupReaper();
 
 void noteJobGroup(pid_t group);
