@@ -11,11 +11,14 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "announcement.h"
 #include "device_uri.h"
 #include "embosser_device.h"
 #include "job_stops.h"
 #include "print_job.h"
+#include "replacement_check.h"
 #include "settings/integer.h"
 #include "tactwrap_runs.h"
 
@@ -30,6 +33,25 @@ constexpr const char* brailleMedia = "oe_braille_11x11.5in";
 constexpr int paperWidth = 27940, paperLength = 29210;
 
 constexpr const char* appName = "tactwrap-printer-app";
+
+const char* autoAdd(const char*, const char* uri, const char*, void*);
+bool driverData(pappl_system_t*, const char* driverName, const char*, const char*,
+                pappl_pr_driver_data_t* data, ipp_t**, void*);
+
+// Without its replacements of PAPPL's functions the server would answer wrongly; a PAPPL that
+// binds its calls inside itself bypasses them without a sign.
+bool papplReplacementsInEffect() {
+    const std::vector<std::string> problems =
+        replacementsNotInEffect("libpappl.so", papplReplacements());
+    for (const std::string& problem : problems) {
+        std::fprintf(stderr, "%s: %s\n", appName, problem.c_str());
+    }
+    if (!problems.empty()) {
+        std::fprintf(stderr, "%s: not starting, as this PAPPL would bypass the corrections of "
+                             "its answers that this program makes\n", appName);
+    }
+    return problems.empty();
+}
 
 // The formats other than the driver's own reach the printer through filters, which belong to
 // the system and must be there before it runs.
@@ -66,6 +88,7 @@ pappl_loglevel_t logLevel(const char* name) {
 // The server with the standard options: server-port, listen-hostname, spool-directory,
 // log-file, log-level, auth-service, admin-group.
 pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
+    if (!papplReplacementsInEffect()) return nullptr;
     auto option = [&](const char* name) {
         return cupsGetOption(name, numOptions, options);
     };
@@ -84,6 +107,8 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
         "_print,_universal", spool.empty() ? nullptr : spool.c_str(), option("log-file"),
         logLevel(option("log-level")), option("auth-service"), false);
     if (!system) return nullptr;
+    papplSystemSetPrinterDrivers(system, 1, drivers, autoAdd, announceAddedPrinter, driverData,
+                                 nullptr);
     if (const char* group = option("admin-group")) papplSystemSetAdminGroup(system, group);
     papplSystemAddListeners(system, option("listen-hostname"));
     addFilters(system);

@@ -7,7 +7,9 @@
 //   formats, any other is refused when the job is sent, and a job that names no format is
 //   plain text, the document-format-default;
 // - its printer-state-message is only "Idle.", "Printing." or "Stopped.": here it names the
-//   device and what failed, and printer-state-reasons says so too.
+//   device and what failed, and printer-state-reasons says so too;
+// - its printer-device-id, urf-supported and mopria-certified claim formats the printer
+//   refuses (announcement.cpp).
 // The functions' signatures are those of PAPPL 1.3; CMake checks that version.
 #include <dlfcn.h>
 #include <pappl/pappl.h>
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "announcement.h"
 #include "device_problems.h"
 #include "tactwrap_runs.h"
 
@@ -85,6 +88,7 @@ void _papplPrinterCopyAttributesNoLock(pappl_printer_t* printer, pappl_client_t*
         ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-default",
                      nullptr, documentFormats[0].mimeType);
     }
+    announceOnlyWhatItPrints(response);
 }
 
 void _papplPrinterCopyStateNoLock(pappl_printer_t* printer, ipp_tag_t group_tag, ipp_t* ipp,

@@ -1,0 +1,21 @@
+// What the printer tells the network it is: announced by DNS-SD as soon as it is added, and
+// only with the formats it prints (documentFormats). PAPPL 1.3 announces a printer added while
+// it runs only when it was added through the web interface, and in its DNS-SD record and
+// printer-device-id it lists the raster and image formats it offers every printer, with a URF
+// key and a Mopria claim, which this printer refuses.
+#pragma once
+
+#include <pappl/pappl.h>
+
+#include <string>
+#include <string_view>
+
+// The printer-creation callback: announces a printer added to the running server.
+void announceAddedPrinter(pappl_printer_t* printer, void* data);
+
+// The IEEE 1284 device ID with its command sets (CMD:) the printer's formats.
+std::string deviceIdWithOurFormats(std::string_view deviceId);
+
+// Puts right the printer's attributes last added to response: printer-device-id, and no
+// urf-supported or mopria-certified.
+void announceOnlyWhatItPrints(ipp_t* response);
