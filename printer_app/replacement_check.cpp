@@ -121,22 +121,25 @@ std::vector<std::string> replacementsNotInEffect(const std::string& library,
     std::vector<std::string> problems;
     for (const std::string& name : names) {
         if (!bound.count(name)) {
-            problems.push_back(image->path + " calls its own " + name +
-                               ", not this program's: it has no PLT or GOT entry for it (linked "
-                               "with -Bsymbolic-functions, or it no longer calls " + name + ")");
+            problems.push_back(image->path + " does not call " + name +
+                               " through its PLT or GOT, so never this program's replacement "
+                               "(a library linked with -Bsymbolic-functions calls its own "
+                               "functions directly)");
             continue;
         }
+        // The first definition in the global scope is what the library's call reaches.
         void* found = dlsym(RTLD_DEFAULT, name.c_str());
         Dl_info info{};
         link_map* owner = nullptr;
-        if (!found) {
-            problems.push_back(name + " is not defined by this program");
-        } else if (!dladdr1(found, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) ||
-                   owner != self) {
-            problems.push_back(name + " resolves to the one in " +
-                               (info.dli_fname ? info.dli_fname : "another file") +
-                               ", not to this program's: the program does not export it");
+        if (found && dladdr1(found, &info, reinterpret_cast<void**>(&owner), RTLD_DL_LINKMAP) &&
+            owner == self) {
+            continue;
         }
+        std::string problem = "this program does not export " + name;
+        if (found && info.dli_fname) {
+            problem += ", so it resolves to the one in " + std::string(info.dli_fname);
+        }
+        problems.push_back(problem);
     }
     return problems;
 }
