@@ -47,8 +47,8 @@ bool papplReplacementsInEffect() {
         std::fprintf(stderr, "%s: %s\n", appName, problem.c_str());
     }
     if (!problems.empty()) {
-        std::fprintf(stderr, "%s: not starting, as this PAPPL would bypass the corrections of "
-                             "its answers that this program makes\n", appName);
+        std::fprintf(stderr, "%s: not starting: without these replacements PAPPL's answers "
+                             "would be wrong\n", appName);
     }
     return problems.empty();
 }

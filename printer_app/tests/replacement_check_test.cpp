@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "replacement_check.h"
+#include "support/printer_app_server.h"
 
 // The test program's replacements: probeReplaced is exported (CMake), probeUnexported is not.
 extern "C" int probeReplaced() { return 2; }
@@ -24,6 +28,23 @@ struct Case {
 
 std::string fileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
+}
+
+// The names nm lists ("address type name" or "type name" lines), of the given types.
+std::set<std::string> symbols(const std::vector<std::string>& arguments, const std::string& types) {
+    ProcessResult o = run("/usr/bin/nm", arguments, std::filesystem::temp_directory_path());
+    EXPECT_EQ(o.exitStatus, 0) << o.err;
+    std::set<std::string> names;
+    std::istringstream lines(o.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> field;
+        for (std::string f; fields >> f;) field.push_back(f);
+        if (field.size() >= 2 && types.find(field[field.size() - 2]) != std::string::npos) {
+            names.insert(field.back());
+        }
+    }
+    return names;
 }
 
 }  // namespace
@@ -62,4 +83,27 @@ TEST(ReplacementCheck, ALibraryThatIsNotLoadedIsNamed) {
         replacementsNotInEffect("libnot-loaded.so", {"probeReplaced"});
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("libnot-loaded.so"), std::string::npos) << problems[0];
+}
+
+// A replacement defined in a new file but left out of the list would not be exported, and PAPPL
+// would call its own function without a sign; one listed but not defined would replace nothing.
+TEST(ReplacementCheck, EveryFunctionOfPapplTheApplicationDefinesIsListedAndExported) {
+    std::set<std::string> listed;
+    std::ifstream list(REPLACED_FUNCTIONS_LIST);
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty() && line[0] != '#') listed.insert(line);
+    }
+    ASSERT_FALSE(listed.empty());
+    const std::set<std::string> papplNames = symbols({"-D", PAPPL_LIBRARY}, "TtWwU");
+    const std::set<std::string> defined = symbols({"--defined-only", printerAppProgram}, "TW");
+    const std::set<std::string> exported = symbols({"-D", "--defined-only", printerAppProgram}, "TW");
+    for (const std::string& name : defined) {
+        if (papplNames.count(name)) {
+            EXPECT_TRUE(listed.count(name)) << "the application defines " << name
+                                            << ", which PAPPL has, but does not list it";
+        }
+    }
+    for (const std::string& name : listed) {
+        EXPECT_TRUE(exported.count(name)) << name << " is listed but the application does not export it";
+    }
 }
