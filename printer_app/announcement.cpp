@@ -3,7 +3,8 @@
 #include <avahi-client/publish.h>
 #include <dlfcn.h>
 
-#include <vector>
+#include <string>
+#include <string_view>
 
 #include "tactwrap_runs.h"
 
@@ -50,12 +51,14 @@ ipp_attribute_t* lastGroupAttribute(ipp_t* response, std::string_view name) {
 AvahiStringList* announcedTxt(AvahiStringList* pappls) {
     AvahiStringList* txt = nullptr;
     for (AvahiStringList* entry = pappls; entry; entry = avahi_string_list_get_next(entry)) {
-        const std::string_view text(reinterpret_cast<const char*>(avahi_string_list_get_text(entry)),
-                                    avahi_string_list_get_size(entry));
+        const std::string_view text(
+            reinterpret_cast<const char*>(avahi_string_list_get_text(entry)),
+            avahi_string_list_get_size(entry));
         const std::string_view key = text.substr(0, text.find('='));
         if (listed(unfoundedKeys, key)) continue;
         if (key == "pdl") {
-            txt = avahi_string_list_add_pair(txt, "pdl", joined(&DocumentFormat::mimeType, ',').c_str());
+            txt = avahi_string_list_add_pair(txt, "pdl",
+                                             joined(&DocumentFormat::mimeType, ',').c_str());
         } else {
             txt = avahi_string_list_add_arbitrary(txt, avahi_string_list_get_text(entry),
                                                   avahi_string_list_get_size(entry));
@@ -64,16 +67,7 @@ AvahiStringList* announcedTxt(AvahiStringList* pappls) {
     return avahi_string_list_reverse(txt);  // each entry was put in front of the last
 }
 
-}  // namespace
-
-void announceAddedPrinter(pappl_printer_t* printer, void*) {
-    // The printers there when the server starts are announced as it starts.
-    if (!papplSystemIsRunning(papplPrinterGetSystem(printer))) return;
-    char name[256];
-    // Setting the DNS-SD name registers the printer under it.
-    if (papplPrinterGetDNSSDName(printer, name, sizeof name)) papplPrinterSetDNSSDName(printer, name);
-}
-
+// The IEEE 1284 device ID with the printer's formats as its command sets (CMD:).
 std::string deviceIdWithOurFormats(std::string_view deviceId) {
     const std::string commandSets = "CMD:" + joined(&DocumentFormat::commandSet, ',') + ';';
     std::string result;
@@ -92,6 +86,17 @@ std::string deviceIdWithOurFormats(std::string_view deviceId) {
         }
     }
     return placed ? result : result + commandSets;
+}
+
+}  // namespace
+
+void announceAddedPrinter(pappl_printer_t* printer, void*) {
+    // The printers there when the server starts are announced as it starts.
+    if (!papplSystemIsRunning(papplPrinterGetSystem(printer))) return;
+    char name[256];
+    // Setting the DNS-SD name registers the printer under it.
+    if (papplPrinterGetDNSSDName(printer, name, sizeof name))
+        papplPrinterSetDNSSDName(printer, name);
 }
 
 void announceOnlyWhatItPrints(ipp_t* response) {
@@ -120,8 +125,8 @@ extern "C" int avahi_entry_group_add_service_strlst(AvahiEntryGroup* group, Avah
                     const char*, const char*, const char*, uint16_t, AvahiStringList*);
     static auto* add = reinterpret_cast<Add*>(dlsym(RTLD_NEXT, __func__));
     AvahiStringList* announced = announcedTxt(txt);
-    const int result = add(group, interface, protocol, flags, name, type, domain, host, port,
-                           announced);
+    const int result =
+        add(group, interface, protocol, flags, name, type, domain, host, port, announced);
     avahi_string_list_free(announced);
     return result;
 }

@@ -7,14 +7,8 @@
 
 #include <pappl/pappl.h>
 
-#include <string>
-#include <string_view>
-
 // The printer-creation callback: announces a printer added to the running server.
 void announceAddedPrinter(pappl_printer_t* printer, void* data);
-
-// The IEEE 1284 device ID with its command sets (CMD:) the printer's formats.
-std::string deviceIdWithOurFormats(std::string_view deviceId);
 
 // Puts right the printer's attributes last added to response: printer-device-id, and no
 // urf-supported or mopria-certified.

@@ -43,9 +43,9 @@ std::optional<LoadedImage> loadedImage(const std::string& library) {
             if (std::strncmp(name, wanted.prefix.c_str(), wanted.prefix.size()) != 0) return 0;
             for (int i = 0; i < info->dlpi_phnum; ++i) {
                 if (info->dlpi_phdr[i].p_type != PT_DYNAMIC) continue;
-                wanted.found = LoadedImage{
-                    path, info->dlpi_addr,
-                    reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr)};
+                wanted.found = LoadedImage{path, info->dlpi_addr,
+                                           reinterpret_cast<const ElfW(Dyn)*>(
+                                               info->dlpi_addr + info->dlpi_phdr[i].p_vaddr)};
                 return 1;
             }
             return 0;

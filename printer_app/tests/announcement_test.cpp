@@ -3,7 +3,6 @@
 // names only the formats it prints, as AirPrint and Mopria clients choose a format from them.
 // A private avahi-daemon on its own bus carries the announcement; avahi-browse reads it.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
@@ -57,7 +56,8 @@ std::map<std::string, std::string> txtRecord(const std::string& line) {
         const std::size_t end = line.find('"', at + 1);
         const std::string entry = line.substr(at + 1, end - at - 1);
         const std::size_t equals = entry.find('=');
-        record[entry.substr(0, equals)] = equals == std::string::npos ? "" : entry.substr(equals + 1);
+        record[entry.substr(0, equals)] =
+            equals == std::string::npos ? "" : entry.substr(equals + 1);
         at = end + 1;
     }
     return record;
@@ -110,8 +110,9 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
     EXPECT_TRUE(!txt.count("URF") || txt["URF"] == "none") << *announced;
     EXPECT_FALSE(txt.count("mopria-certified")) << *announced;
 
-    ProcessResult o = ipptool({"-t", app.printerUri("embosser"), ippTests + "/announced-attributes.test"},
-                              app.dir().path());
+    ProcessResult o =
+        ipptool({"-t", app.printerUri("embosser"), ippTests + "/announced-attributes.test"},
+                app.dir().path());
     ASSERT_EQ(o.exitStatus, 0) << o.out << o.err;
     EXPECT_EQ(setOf(shown(o.out, "document-format-supported").value_or("")), printed) << o.out;
     EXPECT_EQ(commandSets(shown(o.out, "printer-device-id").value_or("")),

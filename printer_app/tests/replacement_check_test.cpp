@@ -1,6 +1,8 @@
 // The start-up check against real libraries: one small library linked as usual and once with
 // -Bsymbolic-functions, as Ubuntu links PAPPL, whose functions this test program replaces. The
 // check's verdict must agree with where the library's call really goes.
+#include "replacement_check.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "replacement_check.h"
 #include "support/printer_app_server.h"
 
 // The test program's replacements: probeReplaced is exported (CMake), probeUnexported is not.
@@ -49,7 +50,8 @@ std::set<std::string> symbols(const std::vector<std::string>& arguments, const s
 
 }  // namespace
 
-TEST(ReplacementCheck, AReplacementIsInEffectOnlyWhereTheLibraryCallsItThroughItsPltAndItIsExported) {
+TEST(ReplacementCheck,
+     AReplacementIsInEffectOnlyWhereTheLibraryCallsItThroughItsPltAndItIsExported) {
     const Case cases[] = {
         {PROBE_LIBRARY, "probeReplaced", nullptr},
         {SYMBOLIC_PROBE_LIBRARY, "probeReplaced", "-Bsymbolic-functions"},
@@ -96,14 +98,16 @@ TEST(ReplacementCheck, EveryFunctionOfPapplTheApplicationDefinesIsListedAndExpor
     ASSERT_FALSE(listed.empty());
     const std::set<std::string> papplNames = symbols({"-D", PAPPL_LIBRARY}, "TtWwU");
     const std::set<std::string> defined = symbols({"--defined-only", printerAppProgram}, "TW");
-    const std::set<std::string> exported = symbols({"-D", "--defined-only", printerAppProgram}, "TW");
+    const std::set<std::string> exported =
+        symbols({"-D", "--defined-only", printerAppProgram}, "TW");
     for (const std::string& name : defined) {
         if (papplNames.count(name)) {
-            EXPECT_TRUE(listed.count(name)) << "the application defines " << name
-                                            << ", which PAPPL has, but does not list it";
+            EXPECT_TRUE(listed.count(name))
+                << "the application defines " << name << ", which PAPPL has, but does not list it";
         }
     }
     for (const std::string& name : listed) {
-        EXPECT_TRUE(exported.count(name)) << name << " is listed but the application does not export it";
+        EXPECT_TRUE(exported.count(name))
+            << name << " is listed but the application does not export it";
     }
 }

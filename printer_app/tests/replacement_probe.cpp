@@ -8,5 +8,4 @@ int probeUnexported() { return 1; }
 // 2 when the call reached the test program's replacement, 1 when it stayed in the library.
 int probeCallReplaced() { return probeReplaced(); }
 int probeCallUnexported() { return probeUnexported(); }
-
 }

@@ -74,7 +74,8 @@ void stop(std::unique_ptr<StartedProcess>& process) {
 PrivateAvahi::PrivateAvahi() {
     for (const std::string& program : {dbusDaemon, avahiDaemon, avahiBrowse, unshareProgram}) {
         if (access(program.c_str(), X_OK) != 0) {
-            problem_ = program + " is not installed (Debian: dbus-daemon, avahi-daemon, avahi-utils)";
+            problem_ =
+                program + " is not installed (Debian: dbus-daemon, avahi-daemon, avahi-utils)";
             return;
         }
     }
@@ -88,17 +89,18 @@ PrivateAvahi::PrivateAvahi() {
     dir_.write("bus.conf", replaced(busConfiguration, "@BUS@", dir_ / "bus"));
     dir_.write("avahi-daemon.conf", avahiConfiguration);
 
-    ProcessRequest bus = toolRequest(dbusDaemon, {"--config-file=" + (dir_ / "bus.conf"), "--nofork"},
-                                     dir_.path());
+    ProcessRequest bus =
+        toolRequest(dbusDaemon, {"--config-file=" + (dir_ / "bus.conf"), "--nofork"}, dir_.path());
     bus_ = std::make_unique<StartedProcess>(bus);
     // The folder stands in for /run in the daemon's own mount namespace only: its pid file and
     // socket go there, and another avahi-daemon on this machine is left alone.
-    ProcessRequest daemon = toolRequest(
-        unshareProgram,
-        {"--mount", "--propagation", "private", "--", "/bin/sh", "-c",
-         "mount --bind \"$1\" /run && exec \"$2\" -f \"$3\" --no-chroot --no-drop-root --no-rlimits",
-         "sh", dir_ / "run", avahiDaemon, dir_ / "avahi-daemon.conf"},
-        dir_.path(), {{"DBUS_SYSTEM_BUS_ADDRESS", busAddress()}});
+    ProcessRequest daemon =
+        toolRequest(unshareProgram,
+                    {"--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+                     "mount --bind \"$1\" /run && exec \"$2\" -f \"$3\" --no-chroot --no-drop-root "
+                     "--no-rlimits",
+                     "sh", dir_ / "run", avahiDaemon, dir_ / "avahi-daemon.conf"},
+                    dir_.path(), {{"DBUS_SYSTEM_BUS_ADDRESS", busAddress()}});
     daemon.mergeErrorIntoOutput = true;
     daemon_ = std::make_unique<StartedProcess>(daemon);
 
@@ -126,8 +128,8 @@ PrivateAvahi::~PrivateAvahi() {
 }
 
 std::vector<std::string> PrivateAvahi::browse(const std::string& type) const {
-    ProcessResult o = run(avahiBrowse, {"-rpt", type}, dir_.path(),
-                          {{"DBUS_SYSTEM_BUS_ADDRESS", busAddress()}});
+    ProcessResult o =
+        run(avahiBrowse, {"-rpt", type}, dir_.path(), {{"DBUS_SYSTEM_BUS_ADDRESS", busAddress()}});
     std::vector<std::string> resolved;
     std::istringstream lines(o.out);
     for (std::string line; std::getline(lines, line);) {
