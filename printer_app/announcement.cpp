@@ -3,6 +3,7 @@
 #include <avahi-client/publish.h>
 #include <dlfcn.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,7 @@ namespace {
 // Announced by PAPPL for every printer, true of none of ours: the printer takes no URF (Apple
 // raster) and is not Mopria-certified. The DNS-SD keys, then the printer attributes.
 constexpr std::string_view unfoundedKeys[] = {"URF", "mopria-certified"};
-constexpr std::string_view unfoundedAttributes[] = {"urf-supported", "mopria-certified"};
+constexpr const char* unfoundedAttributes[] = {"urf-supported", "mopria-certified"};
 
 template <typename List>
 bool listed(const List& list, std::string_view name) {
@@ -30,20 +31,6 @@ std::string joined(const char* DocumentFormat::*field, char separator) {
         list += format.*field;
     }
     return list;
-}
-
-// The attribute in the response's last group: the printer's that PAPPL has just added.
-ipp_attribute_t* lastGroupAttribute(ipp_t* response, std::string_view name) {
-    ipp_attribute_t* found = nullptr;
-    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
-        const char* attributeName = ippGetName(a);
-        if (!attributeName) {
-            found = nullptr;  // a separator: a new group begins
-        } else if (attributeName == name) {
-            found = a;
-        }
-    }
-    return found;
 }
 
 // PAPPL's TXT record with the printer's formats as pdl and without the keys it cannot live up
@@ -99,16 +86,29 @@ void announceAddedPrinter(pappl_printer_t* printer, void*) {
         papplPrinterSetDNSSDName(printer, name);
 }
 
+ipp_attribute_t* printerAttribute(ipp_t* response, const char* name) {
+    ipp_attribute_t* found = nullptr;
+    for (ipp_attribute_t* a = ippFirstAttribute(response); a; a = ippNextAttribute(response)) {
+        const char* attributeName = ippGetName(a);
+        if (!attributeName) {
+            found = nullptr;  // a separator: the next printer's group begins
+        } else if (std::strcmp(attributeName, name) == 0) {
+            found = a;
+        }
+    }
+    return found;
+}
+
 void announceOnlyWhatItPrints(ipp_t* response) {
-    if (ipp_attribute_t* deviceId = lastGroupAttribute(response, "printer-device-id")) {
+    if (ipp_attribute_t* deviceId = printerAttribute(response, "printer-device-id")) {
         const char* pappls = ippGetString(deviceId, 0, nullptr);
         const std::string ours = deviceIdWithOurFormats(pappls ? pappls : "");
         ippDeleteAttribute(response, deviceId);
         ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_TEXT, "printer-device-id", nullptr,
                      ours.c_str());
     }
-    for (std::string_view name : unfoundedAttributes) {
-        if (ipp_attribute_t* claim = lastGroupAttribute(response, name)) {
+    for (const char* name : unfoundedAttributes) {
+        if (ipp_attribute_t* claim = printerAttribute(response, name)) {
             ippDeleteAttribute(response, claim);
         }
     }

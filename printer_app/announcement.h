@@ -13,3 +13,7 @@ void announceAddedPrinter(pappl_printer_t* printer, void* data);
 // Puts right the printer's attributes last added to response: printer-device-id, and no
 // urf-supported or mopria-certified.
 void announceOnlyWhatItPrints(ipp_t* response);
+
+// The attribute of the printer whose attributes were last added to response: in its last group,
+// as Get-Printers puts each printer in a group of its own.
+ipp_attribute_t* printerAttribute(ipp_t* response, const char* name);

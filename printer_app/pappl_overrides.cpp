@@ -76,14 +76,14 @@ void _papplPrinterCopyAttributesNoLock(pappl_printer_t* printer, pappl_client_t*
     copy(printer, client, ra, format);
     ipp_t* response = papplClientGetResponse(client);
     // The printer's attributes are the last group of the response so far.
-    if (ipp_attribute_t* supported = find(response, "document-format-supported")) {
+    if (ipp_attribute_t* supported = printerAttribute(response, "document-format-supported")) {
         ippDeleteAttribute(response, supported);
         std::vector<const char*> formats;
         for (const DocumentFormat& f : documentFormats) formats.push_back(f.mimeType);
         ippAddStrings(response, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported",
                       static_cast<int>(formats.size()), nullptr, formats.data());
     }
-    if (ipp_attribute_t* byDefault = find(response, "document-format-default")) {
+    if (ipp_attribute_t* byDefault = printerAttribute(response, "document-format-default")) {
         ippDeleteAttribute(response, byDefault);
         ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-default",
                      nullptr, documentFormats[0].mimeType);

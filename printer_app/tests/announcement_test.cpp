@@ -22,6 +22,9 @@ namespace {
 
 const std::string ippTests = IPP_TESTS_DIR;
 constexpr auto announceTimeout = std::chrono::seconds(20);
+const std::set<std::string> printed = {"text/plain", "application/pdf", "application/vnd.cups-brf",
+                                       "application/vnd.tactwrap.embosser"};
+const std::set<std::string> printedCommandSets = {"TXT", "PDF", "BRF", "TACTWRAP"};
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -103,9 +106,6 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
     ASSERT_TRUE(announced) << "the added printer was not announced\n" << app.log();
 
     std::map<std::string, std::string> txt = txtRecord(*announced);
-    const std::set<std::string> printed = {"text/plain", "application/pdf",
-                                           "application/vnd.cups-brf",
-                                           "application/vnd.tactwrap.embosser"};
     EXPECT_EQ(setOf(txt["pdl"]), printed) << *announced;
     EXPECT_TRUE(!txt.count("URF") || txt["URF"] == "none") << *announced;
     EXPECT_FALSE(txt.count("mopria-certified")) << *announced;
@@ -115,9 +115,50 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
                 app.dir().path());
     ASSERT_EQ(o.exitStatus, 0) << o.out << o.err;
     EXPECT_EQ(setOf(shown(o.out, "document-format-supported").value_or("")), printed) << o.out;
-    EXPECT_EQ(commandSets(shown(o.out, "printer-device-id").value_or("")),
-              (std::set<std::string>{"TXT", "PDF", "BRF", "TACTWRAP"}))
+    EXPECT_EQ(commandSets(shown(o.out, "printer-device-id").value_or("")), printedCommandSets)
         << o.out;
     EXPECT_FALSE(shown(o.out, "urf-supported")) << o.out;
     EXPECT_FALSE(shown(o.out, "mopria-certified")) << o.out;
+}
+
+// Get-Printers puts each printer's attributes in a group of its own, and every printer says
+// there, once, what it prints.
+TEST(Announcement, GetPrintersShowsEachPrinterWithTheFormatsItPrintsAlone) {
+    PrinterAppServer app;
+    ASSERT_TRUE(app.running()) << app.problem();
+    Pty one, two;
+    for (const Pty* line : {&one, &two}) ASSERT_EQ(chmod(line->path().c_str(), 0666), 0);
+    ASSERT_TRUE(app.addPrinter("one", "tactwrap:" + one.path())) << app.log();
+    ASSERT_TRUE(app.addPrinter("two", "tactwrap:" + two.path())) << app.log();
+
+    ProcessResult o =
+        ipptool({"-tv", "ipp://localhost:" + std::to_string(app.port()) + "/ipp/system",
+                 ippTests + "/get-printers.test"},
+                app.dir().path());
+    ASSERT_EQ(o.exitStatus, 0) << o.out << o.err;
+    // ipptool -v shows the printers' groups apart, the first from its printer-name on.
+    const std::string separator = "-- separator --";
+    std::vector<std::string> groups;
+    std::size_t start = o.out.find("printer-name (");
+    ASSERT_NE(start, std::string::npos) << o.out;
+    for (;;) {
+        const std::size_t end = o.out.find(separator, start);
+        groups.push_back(o.out.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos) break;
+        start = end + separator.size();
+    }
+    ASSERT_EQ(groups.size(), 2u) << o.out;
+    for (const std::string& group : groups) {
+        SCOPED_TRACE(group);
+        std::size_t formats = 0;
+        for (std::size_t at = 0;
+             (at = group.find("document-format-supported (", at)) != std::string::npos; ++at) {
+            ++formats;
+        }
+        EXPECT_EQ(formats, 1u);
+        EXPECT_EQ(setOf(shown(group, "document-format-supported").value_or("")), printed);
+        EXPECT_EQ(commandSets(shown(group, "printer-device-id").value_or("")), printedCommandSets);
+        EXPECT_FALSE(shown(group, "urf-supported"));
+        EXPECT_FALSE(shown(group, "mopria-certified"));
+    }
 }
