@@ -11,12 +11,15 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "announcement.h"
 #include "application_end.h"
 #include "embosser_device.h"
 #include "group_reaper.h"
 #include "job_stops.h"
 #include "print_job.h"
+#include "replacement_check.h"
 #include "settings/integer.h"
 #include "tactwrap_runs.h"
 
@@ -31,6 +34,25 @@ constexpr const char* brailleMedia = "oe_braille_11x11.5in";
 constexpr int paperWidth = 27940, paperLength = 29210;
 
 constexpr const char* appName = "tactwrap-printer-app";
+
+const char* autoAdd(const char*, const char* uri, const char*, void*);
+bool driverData(pappl_system_t*, const char* driverName, const char*, const char*,
+                pappl_pr_driver_data_t* data, ipp_t**, void*);
+
+// Without its replacements of PAPPL's functions the application would answer wrongly; a PAPPL
+// that binds its calls inside itself bypasses them without a sign.
+bool papplReplacementsInEffect() {
+    const std::vector<std::string> problems =
+        replacementsNotInEffect("libpappl.so", papplReplacements());
+    for (const std::string& problem : problems) {
+        std::fprintf(stderr, "%s: %s\n", appName, problem.c_str());
+    }
+    if (!problems.empty()) {
+        std::fprintf(stderr, "%s: not starting: without these replacements PAPPL's answers "
+                             "would be wrong\n", appName);
+    }
+    return problems.empty();
+}
 
 // The formats other than the driver's own reach the printer through filters, which belong to
 // the system and must be there before it runs.
@@ -86,6 +108,8 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
         "_print,_universal", spool.empty() ? nullptr : spool.c_str(), option("log-file"),
         logLevel(option("log-level")), option("auth-service"), false);
     if (!system) return nullptr;
+    papplSystemSetPrinterDrivers(system, 1, drivers, autoAdd, announceAddedPrinter, driverData,
+                                 nullptr);
     if (const char* group = option("admin-group")) papplSystemSetAdminGroup(system, group);
     papplSystemAddListeners(system, option("listen-hostname"));
     addFilters(system);
@@ -162,6 +186,8 @@ int main(int argc, char* argv[]) {
                      "not as root\n");
         return 1;
     }
+    // The sub-commands rely on them too: without them, one would start a server by surprise.
+    if (!papplReplacementsInEffect()) return 1;
     addEmbosserDeviceScheme();
     return papplMainloop(argc, argv, TACTWRAP_VERSION, nullptr, 1, drivers, autoAdd, driverData, nullptr,
                          nullptr, makeSystem, nullptr, nullptr);

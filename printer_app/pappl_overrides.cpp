@@ -7,7 +7,9 @@
 //   formats, any other is refused when the job is sent, and a job that names no format is
 //   plain text, the document-format-default;
 // - its printer-state-message is only "Idle.", "Printing." or "Stopped.": here it names the
-//   device and what failed, and printer-state-reasons says so too.
+//   device and what failed, and printer-state-reasons says so too;
+// - its printer-device-id, urf-supported and mopria-certified claim formats the printer
+//   refuses (announcement.cpp).
 // The functions' signatures are those of PAPPL 1.3; CMake checks that version.
 #include <dlfcn.h>
 #include <pappl/pappl.h>
@@ -17,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "announcement.h"
 #include "embosser_device.h"
 #include "tactwrap_runs.h"
 
@@ -73,18 +76,19 @@ void _papplPrinterCopyAttributesNoLock(pappl_printer_t* printer, pappl_client_t*
     copy(printer, client, ra, format);
     ipp_t* response = papplClientGetResponse(client);
     // The printer's attributes are the last group of the response so far.
-    if (ipp_attribute_t* supported = find(response, "document-format-supported")) {
+    if (ipp_attribute_t* supported = printerAttribute(response, "document-format-supported")) {
         ippDeleteAttribute(response, supported);
         std::vector<const char*> formats;
         for (const DocumentFormat& f : documentFormats) formats.push_back(f.mimeType);
         ippAddStrings(response, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-supported",
                       static_cast<int>(formats.size()), nullptr, formats.data());
     }
-    if (ipp_attribute_t* byDefault = find(response, "document-format-default")) {
+    if (ipp_attribute_t* byDefault = printerAttribute(response, "document-format-default")) {
         ippDeleteAttribute(response, byDefault);
         ippAddString(response, IPP_TAG_PRINTER, IPP_TAG_MIMETYPE, "document-format-default",
                      nullptr, driverFormat.mimeType);
     }
+    announceOnlyWhatItPrints(response);
 }
 
 void _papplPrinterCopyStateNoLock(pappl_printer_t* printer, ipp_tag_t group_tag, ipp_t* ipp,

@@ -16,15 +16,16 @@ enum class DocumentKind {
 struct DocumentFormat {
     const char* mimeType;
     DocumentKind kind;
+    const char* commandSet;  // its name in the printer's IEEE 1284 device ID (CMD:)
 };
 
 // Every format the printer takes, and no other. The first is the one the driver prints
 // itself; the others reach it through a filter.
 inline constexpr DocumentFormat documentFormats[] = {
-    {"text/plain", DocumentKind::text},
-    {"application/pdf", DocumentKind::pdf},
-    {"application/vnd.cups-brf", DocumentKind::plainBraille},
-    {"application/vnd.tactwrap.embosser", DocumentKind::embosserFile},
+    {"text/plain", DocumentKind::text, "TXT"},
+    {"application/pdf", DocumentKind::pdf, "PDF"},
+    {"application/vnd.cups-brf", DocumentKind::plainBraille, "BRF"},
+    {"application/vnd.tactwrap.embosser", DocumentKind::embosserFile, "TACTWRAP"},
 };
 
 // The format the driver prints itself, a job's format when it names none.

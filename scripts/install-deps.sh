@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev liblouis-dev liblouis-data libpappl-dev
-  libpoppler-cpp-dev libqpdf-dev libfreetype-dev "$@")
+  libpoppler-cpp-dev libqpdf-dev libfreetype-dev libavahi-client-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "programs.h"
 
@@ -66,7 +67,8 @@ std::string copyPrograms(const TempDir& dir) {
 
 }  // namespace
 
-PrinterAppServer::PrinterAppServer() {
+PrinterAppServer::PrinterAppServer(Environment environment)
+    : environment_(std::move(environment)) {
     for (const char* sub : {"tmp", "spool", "home"}) fs::create_directories(dir_ / sub);
     program_ = copyPrograms(dir_);
     if (geteuid() == 0) {
@@ -111,10 +113,11 @@ PrinterAppServer::~PrinterAppServer() {
 }
 
 ProcessRequest PrinterAppServer::request(const std::vector<std::string>& arguments) const {
-    ProcessRequest r = toolRequest(program_, arguments, dir_.path(),
-                                   {{"TMPDIR", dir_ / "tmp"},
-                                    {"HOME", dir_ / "home"},
-                                    {"XDG_CONFIG_HOME", dir_ / "home"}});
+    Environment environment = {{"TMPDIR", dir_ / "tmp"},
+                               {"HOME", dir_ / "home"},
+                               {"XDG_CONFIG_HOME", dir_ / "home"}};
+    environment.insert(environment.end(), environment_.begin(), environment_.end());
+    ProcessRequest r = toolRequest(program_, arguments, dir_.path(), environment);
     if (geteuid() == 0) {
         r.wrapper = {"/usr/bin/setpriv", std::string("--reuid=") + unprivilegedUser,
                      "--regid=nogroup", "--clear-groups", "--"};

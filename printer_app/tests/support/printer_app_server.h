@@ -15,8 +15,8 @@ inline const std::string pdfTextProgram = PDF_TEXT_PROGRAM;
 
 class PrinterAppServer {
 public:
-    // Starts the server; running() tells whether it came up.
-    PrinterAppServer();
+    // Starts the server, with environment added to its own; running() tells whether it came up.
+    explicit PrinterAppServer(Environment environment = {});
     ~PrinterAppServer();  // stops it
     PrinterAppServer(const PrinterAppServer&) = delete;
     PrinterAppServer& operator=(const PrinterAppServer&) = delete;
@@ -44,6 +44,7 @@ private:
     ProcessRequest request(const std::vector<std::string>& arguments) const;
 
     TempDir dir_;
+    Environment environment_;
     std::string program_;  // the application's copy in dir_
     int port_ = 0;
     std::unique_ptr<StartedProcess> server_;

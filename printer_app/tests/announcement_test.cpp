@@ -1,0 +1,164 @@
+// The printer on the network: a printer added to the running server is announced by DNS-SD
+// within seconds, and what it announces (its _ipp._tcp TXT record, its printer-device-id)
+// names only the formats it prints, as AirPrint and Mopria clients choose a format from them.
+// A private avahi-daemon on its own bus carries the announcement; avahi-browse reads it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/printer_app_server.h"
+#include "support/private_avahi.h"
+#include "support/pty.h"
+
+namespace {
+
+const std::string ippTests = IPP_TESTS_DIR;
+constexpr auto announceTimeout = std::chrono::seconds(20);
+const std::set<std::string> printed = {"text/plain", "application/pdf", "application/vnd.cups-brf",
+                                       "application/vnd.tactwrap.embosser"};
+const std::set<std::string> printedCommandSets = {"TXT", "PDF", "BRF", "TACTWRAP"};
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part, separator);) parts.push_back(part);
+    return parts;
+}
+
+std::set<std::string> setOf(const std::string& list) {
+    std::vector<std::string> values = split(list, ',');
+    return {values.begin(), values.end()};
+}
+
+// The printer's line from avahi-browse -rpt _ipp._tcp, once it is there.
+std::optional<std::string> announcement(const PrivateAvahi& avahi, const std::string& name,
+                                        int port) {
+    for (const std::string& line : avahi.browse("_ipp._tcp")) {
+        std::vector<std::string> fields = split(line, ';');
+        if (fields.size() >= 10 && fields[3] == name && fields[8] == std::to_string(port)) {
+            return line;
+        }
+    }
+    return std::nullopt;
+}
+
+// The TXT record of such a line, its last field ("pdl=..." "URF=..."), by key.
+std::map<std::string, std::string> txtRecord(const std::string& line) {
+    std::map<std::string, std::string> record;
+    std::size_t at = 0;
+    for (int field = 0; field < 9; ++field) at = line.find(';', at) + 1;
+    while ((at = line.find('"', at)) != std::string::npos) {
+        const std::size_t end = line.find('"', at + 1);
+        const std::string entry = line.substr(at + 1, end - at - 1);
+        const std::size_t equals = entry.find('=');
+        record[entry.substr(0, equals)] =
+            equals == std::string::npos ? "" : entry.substr(equals + 1);
+        at = end + 1;
+    }
+    return record;
+}
+
+// The value ipptool shows for an attribute ("printer-device-id (textWithoutLanguage) = ...").
+std::optional<std::string> shown(const std::string& output, const std::string& name) {
+    std::size_t at = output.find(name + " (");
+    if (at == std::string::npos) return std::nullopt;
+    at = output.find(" = ", at);
+    if (at == std::string::npos) return std::nullopt;
+    at += 3;
+    return output.substr(at, output.find('\n', at) - at);
+}
+
+// The command sets of an IEEE 1284 device ID: the values of CMD: or COMMAND SET:.
+std::set<std::string> commandSets(const std::string& deviceId) {
+    for (const std::string& field : split(deviceId, ';')) {
+        const std::size_t colon = field.find(':');
+        const std::string key = field.substr(0, colon);
+        if (key == "CMD" || key == "COMMAND SET") return setOf(field.substr(colon + 1));
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPrintsAlone) {
+    PrivateAvahi avahi;
+    if (!avahi.running()) GTEST_SKIP() << "No private avahi-daemon: " << avahi.problem();
+    PrinterAppServer app({{"DBUS_SYSTEM_BUS_ADDRESS", avahi.busAddress()}});
+    ASSERT_TRUE(app.running()) << app.problem();
+    Pty line;
+    ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);  // the application runs as an ordinary user
+    ASSERT_TRUE(app.addPrinter("embosser", "tactwrap:" + line.path())) << app.log();
+
+    std::optional<std::string> announced;
+    const auto deadline = std::chrono::steady_clock::now() + announceTimeout;
+    while (!(announced = announcement(avahi, "embosser", app.port())) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(announced) << "the added printer was not announced\n" << app.log();
+
+    std::map<std::string, std::string> txt = txtRecord(*announced);
+    EXPECT_EQ(setOf(txt["pdl"]), printed) << *announced;
+    EXPECT_TRUE(!txt.count("URF") || txt["URF"] == "none") << *announced;
+    EXPECT_FALSE(txt.count("mopria-certified")) << *announced;
+
+    ProcessResult o =
+        ipptool({"-t", app.printerUri("embosser"), ippTests + "/announced-attributes.test"},
+                app.dir().path());
+    ASSERT_EQ(o.exitStatus, 0) << o.out << o.err;
+    EXPECT_EQ(setOf(shown(o.out, "document-format-supported").value_or("")), printed) << o.out;
+    EXPECT_EQ(commandSets(shown(o.out, "printer-device-id").value_or("")), printedCommandSets)
+        << o.out;
+    EXPECT_FALSE(shown(o.out, "urf-supported")) << o.out;
+    EXPECT_FALSE(shown(o.out, "mopria-certified")) << o.out;
+}
+
+// Get-Printers puts each printer's attributes in a group of its own, and every printer says
+// there, once, what it prints.
+TEST(Announcement, GetPrintersShowsEachPrinterWithTheFormatsItPrintsAlone) {
+    PrinterAppServer app;
+    ASSERT_TRUE(app.running()) << app.problem();
+    Pty one, two;
+    for (const Pty* line : {&one, &two}) ASSERT_EQ(chmod(line->path().c_str(), 0666), 0);
+    ASSERT_TRUE(app.addPrinter("one", "tactwrap:" + one.path())) << app.log();
+    ASSERT_TRUE(app.addPrinter("two", "tactwrap:" + two.path())) << app.log();
+
+    ProcessResult o =
+        ipptool({"-tv", "ipp://localhost:" + std::to_string(app.port()) + "/ipp/system",
+                 ippTests + "/get-printers.test"},
+                app.dir().path());
+    ASSERT_EQ(o.exitStatus, 0) << o.out << o.err;
+    // ipptool -v shows the printers' groups apart, the first from its printer-name on.
+    const std::string separator = "-- separator --";
+    std::vector<std::string> groups;
+    std::size_t start = o.out.find("printer-name (");
+    ASSERT_NE(start, std::string::npos) << o.out;
+    for (;;) {
+        const std::size_t end = o.out.find(separator, start);
+        groups.push_back(o.out.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos) break;
+        start = end + separator.size();
+    }
+    ASSERT_EQ(groups.size(), 2u) << o.out;
+    for (const std::string& group : groups) {
+        SCOPED_TRACE(group);
+        std::size_t formats = 0;
+        for (std::size_t at = 0;
+             (at = group.find("document-format-supported (", at)) != std::string::npos; ++at) {
+            ++formats;
+        }
+        EXPECT_EQ(formats, 1u);
+        EXPECT_EQ(setOf(shown(group, "document-format-supported").value_or("")), printed);
+        EXPECT_EQ(commandSets(shown(group, "printer-device-id").value_or("")), printedCommandSets);
+        EXPECT_FALSE(shown(group, "urf-supported"));
+        EXPECT_FALSE(shown(group, "mopria-certified"));
+    }
+}
