@@ -31,6 +31,10 @@ constexpr int paperWidth = 27940, paperLength = 29210;
 
 constexpr const char* appName = "tactwrap-printer-app";
 
+// PAPPL 1.3 looks up the translation of the footer on every page in a language it translates,
+// and crashes on a missing one: every page needs a footer.
+constexpr const char* footerHtml = "tactwrap-printer-app " TACTWRAP_VERSION;
+
 // The formats other than the driver's own reach the printer through filters, which belong to
 // the system and must be there before it runs.
 void addFilters(pappl_system_t* system) {
@@ -160,6 +164,6 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     addEmbosserDeviceScheme();
-    return papplMainloop(argc, argv, TACTWRAP_VERSION, nullptr, 1, drivers, autoAdd, driverData, nullptr,
+    return papplMainloop(argc, argv, TACTWRAP_VERSION, footerHtml, 1, drivers, autoAdd, driverData, nullptr,
                          nullptr, makeSystem, nullptr, nullptr);
 }

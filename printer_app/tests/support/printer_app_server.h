@@ -1,4 +1,5 @@
-// A private instance of tactwrap-printer-app for one test: on a free port of localhost, with
+// A private instance of tactwrap-printer-app for one test: on a free port of localhost (or of
+// every address, to be reached as from another computer), with
 // its own spool, state, log and TMPDIR (and so its own domain socket) in a scratch directory.
 // When the tests run as root, it runs as the unprivileged user nobody, as it refuses root.
 #pragma once
@@ -12,11 +13,16 @@
 
 inline const std::string printerAppProgram = PRINTER_APP_PROGRAM;
 
+enum class Listen { localhost, everywhere };
+
 class PrinterAppServer {
 public:
     // Starts the server; running() tells whether it came up.
-    PrinterAppServer();
+    explicit PrinterAppServer(Listen listen = Listen::localhost);
     ~PrinterAppServer();  // stops it
+    // Stops it with SIGTERM, as a service is stopped, and starts it again on the same folders
+    // and port; true when it came up again.
+    bool restart();
     PrinterAppServer(const PrinterAppServer&) = delete;
     PrinterAppServer& operator=(const PrinterAppServer&) = delete;
 
@@ -37,10 +43,13 @@ public:
 
 private:
     ProcessRequest request(const std::vector<std::string>& arguments) const;
+    void start();
+    void stop();
 
     TempDir dir_;
     std::string program_;  // the application's copy in dir_
     int port_ = 0;
+    Listen listen_;
     std::unique_ptr<StartedProcess> server_;
     bool running_ = false;
     std::string problem_;
