@@ -4,7 +4,8 @@
 // - the machine itself (loopback or the domain socket) administers without a login; another
 //   computer only when the server has an auth-service, after a login over an encrypted
 //   connection (PAPPL's own check), never without one; for the web forms and IPP alike;
-// - the pages and printing stay open to everyone, the jobs list too;
+// - the pages and printing stay open to everyone, the jobs list too, also with an
+//   auth-service (unless an administrator gives a printer a print group);
 // - a job is cancelled, held, released or added to only by its owner (the requesting user, or
 //   the user who logged in) or an administrator.
 // This takes the place of the library's own functions, public and internal, with their PAPPL
@@ -99,6 +100,7 @@ void _papplPrinterWebHome(pappl_client_t* client, pappl_printer_t* printer) {
 // enable or disable the printer, cancel the job under way, and change anybody's job.
 bool _papplPrinterIsAuthorized(pappl_client_t* client) {
     static auto* authorize = library<bool(pappl_client_t*)>(__func__);
+    char group[256];
     switch (papplClientGetOperation(client)) {
     case IPP_OP_ENABLE_PRINTER:
     case IPP_OP_DISABLE_PRINTER:
@@ -119,6 +121,12 @@ bool _papplPrinterIsAuthorized(pappl_client_t* client) {
                refuse(client, status, "Only the job's owner or an administrator may change it.");
     }
     default:
+        // With an auth-service PAPPL asks everybody for a login before printing or reading;
+        // only a printer's print group (set by an administrator) closes it here.
+        if (papplSystemGetAuthService(papplClientGetSystem(client)) &&
+            !papplPrinterGetPrintGroup(papplClientGetPrinter(client), group, sizeof group)) {
+            return true;
+        }
         break;
     }
     return authorize(client);
