@@ -92,7 +92,9 @@ bool papplClientHTMLAuthorize(pappl_client_t* client) {
 // asking anybody.
 void _papplPrinterWebHome(pappl_client_t* client, pappl_printer_t* printer) {
     static auto* show = library<void(pappl_client_t*, pappl_printer_t*)>(__func__);
-    if (papplClientGetMethod(client) == HTTP_STATE_POST && !papplClientHTMLAuthorize(client)) return;
+    if (papplClientGetMethod(client) == HTTP_STATE_POST && !papplClientHTMLAuthorize(client)) {
+        return;
+    }
     show(client, printer);
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/printer_app_server.h"
@@ -40,6 +41,24 @@ protected:
         ASSERT_TRUE(app.addPrinter("embosser", "tactwrap:" + line.path())) << app.log();
     }
 
+    // A finished job, so that the pages list one.
+    void printOneJob() {
+        app.dir().write("note.txt", "A note.\n");
+        ProcessResult sent = ipptool(
+            {"-t", "-d", "filename=" + (app.dir() / "note.txt"), "-d", "jobname=note", "-d",
+             "docname=note.txt", "-d", "requester=alice", app.printerUri("embosser"),
+             std::string(IPP_TESTS_DIR) + "/named-job.test"},
+            app.dir().path());
+        ASSERT_EQ(sent.exitStatus, 0) << sent.out << sent.err;
+        std::string received;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        while (app.command({"jobs", "-d", "embosser"}).out.find("completed") == std::string::npos) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << app.log();
+            line.takeWaiting(received);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+
     // The server still answers another client.
     bool serving() const {
         HttpAnswer home = httpRequest(localhost, app.port(), "GET", "/");
@@ -62,6 +81,7 @@ bool endsWithHtml(const std::string& page) {
 }
 
 TEST_F(WebPages, EveryPageComesWholeInEveryLanguage) {
+    printOneJob();
     for (const std::string& page : pages) {
         for (const std::string& language : languages) {
             SCOPED_TRACE(page + " in " + language);
@@ -82,6 +102,7 @@ TEST_F(WebPages, EveryPageComesWholeInEveryLanguage) {
 // the test above goes through every page in every language.
 TEST_F(WebPages, EveryPageLoadsWholeInABrowser) {
     if (access(chromium.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << chromium;
+    printOneJob();
     for (std::size_t p = 0; p < pages.size(); ++p) {
         const std::string& page = pages[p];
         SCOPED_TRACE(page);
