@@ -54,6 +54,10 @@ bool papplReplacementsInEffect() {
     return problems.empty();
 }
 
+// PAPPL 1.3 looks up the translation of the footer on every page in a language it translates,
+// and crashes on a missing one: every page needs a footer.
+constexpr const char* footerHtml = "tactwrap-printer-app " TACTWRAP_VERSION;
+
 // The formats other than the driver's own reach the printer through filters, which belong to
 // the system and must be there before it runs.
 void addFilters(pappl_system_t* system) {
@@ -189,6 +193,6 @@ int main(int argc, char* argv[]) {
     // The sub-commands rely on them too: without them, one would start a server by surprise.
     if (!papplReplacementsInEffect()) return 1;
     addEmbosserDeviceScheme();
-    return papplMainloop(argc, argv, TACTWRAP_VERSION, nullptr, 1, drivers, autoAdd, driverData, nullptr,
+    return papplMainloop(argc, argv, TACTWRAP_VERSION, footerHtml, 1, drivers, autoAdd, driverData, nullptr,
                          nullptr, makeSystem, nullptr, nullptr);
 }

@@ -4,10 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The printer application's tests send jobs with ipptool and through a private cupsd's
-# driverless queue, with the filters of cups-filters, and read its DNS-SD announcement from a
-# private avahi-daemon on a private D-Bus.
+# driverless queue, with the filters of cups-filters, read its DNS-SD announcement from a
+# private avahi-daemon on a private D-Bus, and load its web pages in Chromium.
 scripts/install-deps.sh cups-ipp-utils cups-daemon cups-client cups-filters avahi-daemon \
-  avahi-utils dbus zlib1g-dev
+  avahi-utils dbus zlib1g-dev chromium
 
 cmake -S . -B build/linux -DTACTWRAP_WERROR=ON >/dev/null
 cmake --build build/linux -j "$(nproc)"

@@ -91,7 +91,7 @@ std::set<std::string> commandSets(const std::string& deviceId) {
 TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPrintsAlone) {
     PrivateAvahi avahi;
     if (!avahi.running()) GTEST_SKIP() << "No private avahi-daemon: " << avahi.problem();
-    PrinterAppServer app({{"DBUS_SYSTEM_BUS_ADDRESS", avahi.busAddress()}});
+    PrinterAppServer app(Listen::localhost, {{"DBUS_SYSTEM_BUS_ADDRESS", avahi.busAddress()}});
     ASSERT_TRUE(app.running()) << app.problem();
     Pty line;
     ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);  // the application runs as an ordinary user

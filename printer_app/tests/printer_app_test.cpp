@@ -18,7 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -417,19 +419,41 @@ TEST_F(PrinterApp, ACancelledJobEndsWithTheCopyUnderWayAndLeavesNoProcess) {
     EXPECT_FALSE(jobProcessesLeft(app.jobsFolder()));
 }
 
-// The application's processes: those started from its folder, other than the server itself.
+// The parent of a process, from /proc/<pid>/stat; -1 when it is gone.
+long parentOf(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The command's name, in parentheses, may hold blanks; the state and the parent follow it.
+    const std::size_t end = text.rfind(')');
+    if (end == std::string::npos) return -1;
+    std::istringstream fields(text.substr(end + 1));
+    std::string state;
+    long parent = -1;
+    fields >> state >> parent;
+    return parent;
+}
+
+// The application's processes: those started from its folder, other than the running server
+// and the watcher it forked for its jobs' processes.
 std::vector<std::string> processesOf(const PrinterAppServer& app) {
     const std::string bin = app.dir() / "bin/";
+    const std::string server = std::to_string(app.pid());
     std::vector<std::string> found;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator("/proc", error)) {
         const std::string pid = entry.path().filename();
         if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        if (pid == std::to_string(app.pid())) continue;
+        if (pid == server) continue;
         // A process that has ended has no executable any more.
         std::error_code gone;
         const std::string exe = fs::read_symlink(entry.path() / "exe", gone).string();
-        if (!gone && exe.rfind(bin, 0) == 0) found.push_back(pid + " " + exe.substr(bin.size()));
+        if (gone || exe.rfind(bin, 0) != 0) continue;
+        const std::string program = exe.substr(bin.size());
+        if (program == fs::path(printerAppProgram).filename() &&
+            std::to_string(parentOf(pid)) == server) {
+            continue;
+        }
+        found.push_back(pid + " " + program);
     }
     return found;
 }

@@ -67,8 +67,8 @@ std::string copyPrograms(const TempDir& dir) {
 
 }  // namespace
 
-PrinterAppServer::PrinterAppServer(Environment environment)
-    : environment_(std::move(environment)) {
+PrinterAppServer::PrinterAppServer(Listen listen, Environment environment)
+    : listen_(listen), environment_(std::move(environment)) {
     for (const char* sub : {"tmp", "spool", "home"}) fs::create_directories(dir_ / sub);
     program_ = copyPrograms(dir_);
     if (geteuid() == 0) {
@@ -87,10 +87,19 @@ PrinterAppServer::PrinterAppServer(Environment environment)
         }
     }
     port_ = freePort();
-    server_ = std::make_unique<StartedProcess>(
-        request({"server", "-o", "server-port=" + std::to_string(port_), "-o",
-                 "listen-hostname=localhost", "-o", "spool-directory=" + (dir_ / "spool"), "-o",
-                 "log-file=" + (dir_ / "home/log"), "-o", "log-level=debug"}));
+    start();
+}
+
+void PrinterAppServer::start() {
+    std::vector<std::string> arguments = {
+        "server", "-o", "server-port=" + std::to_string(port_), "-o",
+        "spool-directory=" + (dir_ / "spool"), "-o", "log-file=" + (dir_ / "home/log"), "-o",
+        "log-level=debug"};
+    // Without listen-hostname, it listens on every address.
+    if (listen_ == Listen::localhost) {
+        arguments.insert(arguments.end(), {"-o", "listen-hostname=localhost"});
+    }
+    server_ = std::make_unique<StartedProcess>(request(arguments));
     auto deadline = std::chrono::steady_clock::now() + startTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
         // The domain socket for the sub-commands comes up before the network listener.
@@ -106,10 +115,20 @@ PrinterAppServer::PrinterAppServer(Environment environment)
     problem_ = "the application did not start: " + said.out + said.err + log();
 }
 
-PrinterAppServer::~PrinterAppServer() {
+PrinterAppServer::~PrinterAppServer() { stop(); }
+
+void PrinterAppServer::stop() {
     if (!server_) return;
     server_->sendSignal(SIGTERM);
     server_->wait();
+    server_.reset();
+    running_ = false;
+}
+
+bool PrinterAppServer::restart() {
+    stop();
+    start();
+    return running_;
 }
 
 ProcessRequest PrinterAppServer::request(const std::vector<std::string>& arguments) const {

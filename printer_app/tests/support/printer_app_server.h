@@ -1,4 +1,5 @@
-// A private instance of tactwrap-printer-app for one test: on a free port of localhost, with
+// A private instance of tactwrap-printer-app for one test: on a free port of localhost (or of
+// every address, to be reached as from another computer), with
 // its own spool, state, log and TMPDIR (and so its own domain socket) in a scratch directory.
 // When the tests run as root, it runs as the unprivileged user nobody, as it refuses root.
 #pragma once
@@ -13,11 +14,17 @@
 inline const std::string printerAppProgram = PRINTER_APP_PROGRAM;
 inline const std::string pdfTextProgram = PDF_TEXT_PROGRAM;
 
+enum class Listen { localhost, everywhere };
+
 class PrinterAppServer {
 public:
-    // Starts the server, with environment added to its own; running() tells whether it came up.
-    explicit PrinterAppServer(Environment environment = {});
+    // Starts the server, listening where listen says, with environment added to its own;
+    // running() tells whether it came up.
+    explicit PrinterAppServer(Listen listen = Listen::localhost, Environment environment = {});
     ~PrinterAppServer();  // stops it
+    // Stops it with SIGTERM, as a service is stopped, and starts it again on the same folders
+    // and port; true when it came up again.
+    bool restart();
     PrinterAppServer(const PrinterAppServer&) = delete;
     PrinterAppServer& operator=(const PrinterAppServer&) = delete;
 
@@ -42,8 +49,11 @@ public:
 
 private:
     ProcessRequest request(const std::vector<std::string>& arguments) const;
+    void start();
+    void stop();
 
     TempDir dir_;
+    Listen listen_;
     Environment environment_;
     std::string program_;  // the application's copy in dir_
     int port_ = 0;

@@ -1,0 +1,245 @@
+// Who may change what: from this machine the web forms and IPP administer the application
+// without a login; from another computer (this machine's own outside address stands in for
+// one) they are refused and change nothing, while pages and printing stay open; a job is
+// cancelled only by its owner or an administrator.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/ipp_answer.h"
+#include "support/printer_app_server.h"
+#include "support/pty.h"
+#include "support/tool_process.h"
+#include "support/web_client.h"
+
+namespace {
+
+const std::string ippTests = IPP_TESTS_DIR;
+const std::string localhost = "127.0.0.1";
+constexpr auto stateTimeout = std::chrono::seconds(60);
+
+bool refusal(const std::string& status) {
+    return status == "client-error-forbidden" || status == "client-error-not-authorized";
+}
+
+class Strangers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(app.running()) << app.problem();
+        if (!other) GTEST_SKIP() << "this machine has no address but loopback to stand in for "
+                                    "another computer";
+        // The application runs as an ordinary user.
+        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(app.addPrinter("embosser", "tactwrap:" + line.path())) << app.log();
+    }
+
+    std::string printerUri(const std::string& address) const {
+        return "ipp://" + address + ":" + std::to_string(app.port()) + "/ipp/print/embosser";
+    }
+
+    // Runs an ipptool test file against the printer as seen from address.
+    std::string ipp(const std::string& address, const std::string& test,
+                    const std::vector<std::pair<std::string, std::string>>& values) const {
+        std::vector<std::string> arguments = {"-tv"};
+        for (const auto& [name, value] : values) {
+            arguments.insert(arguments.end(), {"-d", name + "=" + value});
+        }
+        arguments.insert(arguments.end(), {printerUri(address), ippTests + "/" + test});
+        ProcessResult o = ipptool(arguments, app.dir().path());
+        return o.out + o.err;
+    }
+
+    std::string printerState() const {
+        return lastShown(ipp(localhost, "printer-state.test", {}), "printer-state").value_or("");
+    }
+
+    std::string jobState(int job) const {
+        return lastShown(ipp(localhost, "job-state.test", {{"job", std::to_string(job)}}),
+                         "job-state")
+            .value_or("");
+    }
+
+    std::string printers() const { return app.command({"printers"}).out; }
+
+    // A job of alice's, sent from address, that stays printing: far more than the line holds,
+    // and nobody reads it.
+    int longJob(const std::string& address) const {
+        std::string text;
+        for (int k = 0; k < 6000; ++k) text += "The cat sat on " + std::to_string(k) + " mats.\n";
+        app.dir().write("long.txt", text);
+        std::string o = ipp(address, "named-job.test",
+                            {{"filename", app.dir() / "long.txt"}, {"jobname", "long"},
+                             {"docname", "long.txt"}, {"requester", "alice"}});
+        EXPECT_EQ(ippStatus(o), "successful-ok") << o;
+        return std::stoi(lastShown(o, "job-id").value_or("0"));
+    }
+
+    // Reads the line meanwhile: a cancelled job ends with the copy under way.
+    std::string waitForJobState(int job, const std::string& wanted) const {
+        std::string state, received;
+        auto deadline = std::chrono::steady_clock::now() + stateTimeout;
+        while ((state = jobState(job)) != wanted && std::chrono::steady_clock::now() < deadline) {
+            line.takeWaiting(received);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return state;
+    }
+
+    // Posts a form from address as a browser would: with the session field of a page that
+    // address has loaded (the printer's page, open to everyone).
+    HttpAnswer post(const std::string& address, const std::string& path,
+                    std::vector<std::pair<std::string, std::string>> fields) const {
+        HttpAnswer page = httpRequest(address, app.port(), "GET", "/embosser/");
+        std::optional<std::string> session = hiddenField(page.body, "session");
+        EXPECT_TRUE(session) << page.status << page.body;
+        fields.insert(fields.begin(), {"session", session.value_or("")});
+        return httpRequest(address, app.port(), "POST", path, {}, formBody(fields));
+    }
+
+    std::string homePage() const {
+        return httpRequest(localhost, app.port(), "GET", "/").body;
+    }
+
+    PrinterAppServer app{Listen::everywhere};
+    std::optional<std::string> other = otherAddress();
+    Pty line;
+};
+
+const std::vector<std::pair<std::string, std::string>> renameSystem = {
+    {"dns_sd_name", "Renamed"}, {"location", "Elsewhere"},
+    {"geo_location_lat", ""},   {"geo_location_lon", ""},
+    {"organization", ""},       {"organizational_unit", ""},
+    {"contact_name", ""},       {"contact_email", ""},
+    {"contact_telephone", ""}};
+
+TEST_F(Strangers, WebFormsFromAnotherComputerAreRefusedAndChangeNothing) {
+    struct Case {
+        const char* what;
+        std::string path;
+        std::vector<std::pair<std::string, std::string>> fields;
+    };
+    const Case cases[] = {
+        {"delete the printer", "/embosser/delete", {}},
+        {"pause the printer", "/embosser/", {{"action", "pause-printer"}}},
+        {"hold new jobs", "/embosser/", {{"action", "hold-new-jobs"}}},
+        {"add a printer", "/addprinter",
+         {{"printer_name", "evil"}, {"driver_name", "varnok_d2"},
+          {"device_uri", "socket://" + *other + ":9"}}},
+        {"rename the system", "/config", renameSystem},
+        {"change the printer", "/embosser/config", {{"location", "Elsewhere"}}},
+        {"cancel all jobs", "/embosser/cancelall", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpAnswer answer = post(*other, c.path, c.fields);
+        EXPECT_EQ(answer.status, 403) << answer.body;
+        EXPECT_EQ(printers(), "embosser\n");
+        EXPECT_EQ(printerState(), "idle");
+        EXPECT_EQ(homePage().find("Renamed"), std::string::npos);
+        EXPECT_EQ(homePage().find("Elsewhere"), std::string::npos);
+        EXPECT_EQ(httpRequest(localhost, app.port(), "GET", "/embosser/").body.find("Elsewhere"),
+                  std::string::npos);
+    }
+    // Looking stays open.
+    for (const char* page : {"/", "/embosser/", "/embosser/jobs"}) {
+        SCOPED_TRACE(page);
+        HttpAnswer answer = httpRequest(*other, app.port(), "GET", page);
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_TRUE(answer.complete);
+    }
+    // And so is printing.
+    app.dir().write("note.txt", "A note.\n");
+    std::string sent = ipp(*other, "named-job.test",
+                           {{"filename", app.dir() / "note.txt"}, {"jobname", "note"},
+                            {"docname", "note.txt"}, {"requester", "alice"}});
+    EXPECT_EQ(ippStatus(sent), "successful-ok") << sent;
+}
+
+TEST_F(Strangers, WebFormsFromThisMachineAdministerWithoutALogin) {
+    HttpAnswer added = post(localhost, "/addprinter",
+                            {{"printer_name", "second"}, {"driver_name", "varnok_d2"},
+                             {"device_uri", "tactwrap:" + line.path()}});
+    EXPECT_NE(added.status, 403) << added.body;
+    EXPECT_EQ(printers(), "embosser\nsecond\n");
+
+    HttpAnswer renamed = post(localhost, "/config", renameSystem);
+    EXPECT_EQ(renamed.status, 200) << renamed.body;
+    EXPECT_NE(homePage().find("Renamed"), std::string::npos);
+
+    HttpAnswer paused = post(localhost, "/embosser/", {{"action", "pause-printer"}});
+    EXPECT_EQ(paused.status, 200);
+    EXPECT_EQ(printerState(), "stopped");
+
+    // Done, it sends the browser back to the home page.
+    HttpAnswer deleted = post(localhost, "/embosser/delete", {});
+    EXPECT_TRUE(deleted.status == 200 || deleted.status == 302) << deleted.status;
+    EXPECT_EQ(printers(), "second\n");
+}
+
+TEST_F(Strangers, IppAdministrationFromAnotherComputerIsRefused) {
+    for (const char* operation : {"Pause-Printer", "Disable-Printer", "Hold-New-Jobs",
+                                  "Cancel-Jobs", "Cancel-My-Jobs"}) {
+        SCOPED_TRACE(operation);
+        std::string o = ipp(*other, "printer-change.test",
+                            {{"operation", operation}, {"requester", "mallory"}});
+        EXPECT_TRUE(refusal(ippStatus(o))) << o;
+        std::string state = ipp(localhost, "printer-state.test", {});
+        EXPECT_EQ(lastShown(state, "printer-state"), "idle") << state;
+        EXPECT_EQ(lastShown(state, "printer-state-reasons"), "none") << state;
+    }
+    std::string o = ipp(localhost, "printer-change.test",
+                        {{"operation", "Pause-Printer"}, {"requester", "mallory"}});
+    EXPECT_EQ(ippStatus(o), "successful-ok") << o;
+    EXPECT_EQ(printerState(), "stopped");
+}
+
+TEST_F(Strangers, OnlyTheOwnerOrAnAdministratorChangesAJob) {
+    int job = longJob(*other);
+    ASSERT_GT(job, 0);
+    ASSERT_TRUE(line.waitForBytes()) << "the job starts\n" << app.log();
+    const std::string id = std::to_string(job);
+
+    for (const char* operation : {"Cancel-Job", "Hold-Job", "Release-Job"}) {
+        SCOPED_TRACE(std::string(operation) + " as mallory");
+        std::string o = ipp(*other, "job-change-as.test",
+                            {{"operation", operation}, {"job", id}, {"requester", "mallory"}});
+        EXPECT_TRUE(refusal(ippStatus(o))) << o;
+        EXPECT_EQ(jobState(job), "processing");
+    }
+    {
+        SCOPED_TRACE("Cancel-Current-Job as mallory");
+        std::string o = ipp(*other, "printer-change.test",
+                            {{"operation", "Cancel-Current-Job"}, {"requester", "mallory"}});
+        EXPECT_TRUE(refusal(ippStatus(o))) << o;
+        EXPECT_EQ(jobState(job), "processing");
+    }
+    {
+        SCOPED_TRACE("the web interface's cancel button");
+        HttpAnswer answer = post(*other, "/embosser/jobs",
+                                 {{"job-id", id}, {"action", "cancel-job"}});
+        EXPECT_EQ(answer.status, 403) << answer.body;
+        EXPECT_EQ(jobState(job), "processing");
+    }
+
+    std::string o = ipp(*other, "job-change-as.test",
+                        {{"operation", "Cancel-Job"}, {"job", id}, {"requester", "alice"}});
+    EXPECT_EQ(ippStatus(o), "successful-ok") << o;
+    EXPECT_EQ(waitForJobState(job, "canceled"), "canceled");
+
+    // An administrator, on this machine, cancels anybody's job.
+    int second = longJob(*other);
+    ASSERT_GT(second, 0);
+    o = ipp(localhost, "job-change-as.test",
+            {{"operation", "Cancel-Job"}, {"job", std::to_string(second)},
+             {"requester", "mallory"}});
+    EXPECT_EQ(ippStatus(o), "successful-ok") << o;
+    EXPECT_EQ(waitForJobState(second, "canceled"), "canceled");
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// What ipptool -tv shows of an answer: its status and the attributes it displays.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The status of the (first) answer, e.g. "client-error-forbidden"; empty when none came.
+inline std::string ippStatus(const std::string& output) {
+    const std::string marker = "status-code = ";
+    std::size_t at = output.find(marker);
+    if (at == std::string::npos) return "";
+    at += marker.size();
+    return output.substr(at, output.find_first_of(" \n", at) - at);
+}
+
+// The last value ipptool shows for an attribute ("job-id (integer) = 3"), if it shows one.
+inline std::optional<std::string> lastShown(const std::string& output, const std::string& name) {
+    std::size_t at = output.rfind(name + " (");
+    if (at == std::string::npos) return std::nullopt;
+    at = output.find(" = ", at);
+    if (at == std::string::npos) return std::nullopt;
+    at += 3;
+    return output.substr(at, output.find('\n', at) - at);
+}
