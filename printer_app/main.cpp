@@ -8,15 +8,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "device_uri.h"
 #include "embosser_device.h"
+#include "job_queue.h"
 #include "job_stops.h"
 #include "print_job.h"
 #include "settings/integer.h"
+#include "state_file.h"
 #include "tactwrap_runs.h"
 
 namespace {
@@ -50,6 +53,10 @@ std::string defaultSpool() {
     mkdir(config.c_str(), 0700);
     return config + "/" + appName + ".d";
 }
+
+bool driverData(pappl_system_t*, const char* driverName, const char*, const char*,
+                pappl_pr_driver_data_t* data, ipp_t**, void*);
+const char* autoAdd(const char*, const char* uri, const char*, void*);
 
 pappl_loglevel_t logLevel(const char* name) {
     const std::pair<const char*, pappl_loglevel_t> levels[] = {
@@ -88,6 +95,12 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
     papplSystemAddListeners(system, option("listen-hostname"));
     addFilters(system);
     papplSystemSetEventCallback(system, stopCancelledJobs, nullptr);
+    // The application keeps its state itself (state_file.h); its printers are made as it is
+    // read, so the drivers come first.
+    papplSystemSetPrinterDrivers(system, static_cast<int>(std::size(drivers)), drivers, autoAdd,
+                                 nullptr, driverData, nullptr);
+    useStateFile(system, stateFilePath(appName));
+    queueLoadedJobs(system);
     return system;
 }
 

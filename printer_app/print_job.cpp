@@ -13,8 +13,8 @@
 #include "device_problems.h"
 #include "driver/copy_line.h"
 #include "device_uri.h"
+#include "job_progress.h"
 #include "job_stops.h"
-#include "line_turn.h"
 #include "pdf_text.h"
 #include "settings/config_reader.h"
 #include "tactwrap_process.h"
@@ -113,6 +113,7 @@ bool printDocument(pappl_job_t* job, DocumentKind kind) {
     if (!target) return fail(job, deviceUri, notOurDeviceMessage(deviceUri));
     JobFolder folder;
     if (!folder.made()) return fail(job, deviceUri, "Cannot make a folder for the job");
+    ProgressRecord progress(job, copiesOf(job), folder.path());
     if (std::optional<std::string> why = writeSettings(*target, folder)) {
         return fail(job, deviceUri, *why);
     }
@@ -125,20 +126,22 @@ bool printDocument(pappl_job_t* job, DocumentKind kind) {
     // Plain Braille goes one copy a run, each run saying "Copy 1 of 1"; the job's count is ours.
     const bool copyPerRun = runs.size() > 1 || kind == DocumentKind::plainBraille;
     const std::string program = tactwrapProgram();
-    LineTurn turn(
-        target->device, [&] { return papplJobIsCanceled(job); },
-        [&] { papplJobSetMessage(job, "Waiting for the job on %s", target->device.c_str()); });
-    if (!turn.taken()) return true;  // canceled while it waited
     JobStop stop(job);
+    int announced = 0;  // the copies tactwrap has named so far, in order
     for (std::size_t r = 0; r < runs.size() && !papplJobIsCanceled(job); ++r) {
+        // A run may send as soon as it starts: its first copy counts as under way from then.
+        progress.startCopy(copyPerRun ? static_cast<int>(r) + 1 : 1);
         if (copyPerRun) papplJobSetMessage(job, "Copy %d of %d", static_cast<int>(r) + 1, copies);
         TactwrapRun run{program, runs[r], folder.path(), {"RAREDE_COM1=" + target->device}};
         RunOutcome outcome = superviseTactwrap(
             run,
             [&](std::string_view line) {
                 papplLogJob(job, PAPPL_LOGLEVEL_INFO, "%s", std::string(line).c_str());
-                std::optional<std::string> progress = copyProgress(line);
-                if (progress && !copyPerRun) papplJobSetMessage(job, "%s", progress->c_str());
+                std::optional<std::string> copyNow = copyProgress(line);
+                if (copyNow && !copyPerRun) {
+                    progress.startCopy(++announced);
+                    papplJobSetMessage(job, "%s", copyNow->c_str());
+                }
             },
             stop.stopSwitch());
         if (outcome.stopped) break;
