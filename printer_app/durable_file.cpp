@@ -58,15 +58,33 @@ bool syncPath(const std::string& path) {
     return synced;
 }
 
+std::string freshFileOf(const std::string& path) { return path + ".new"; }
+
 std::optional<std::string> replaceFile(const std::string& path, const std::string& text) {
-    const std::string fresh = path + ".new";
+    const std::string fresh = freshFileOf(path);
     int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return "cannot create " + fresh + ": " + errorText();
     std::optional<std::string> why = writeAll(fd, text);
-    if (!why && fsync(fd) != 0) why = errorText();
     if (close(fd) != 0 && !why) why = errorText();
-    // What the disk gives back is what goes over the old file.
-    if (!why && readWholeFile(fresh) != text) why = "it did not read back whole";
+    if (why) {
+        unlink(fresh.c_str());
+        return "cannot write " + fresh + ": " + *why;
+    }
+    return commitFile(path, [&](const std::string& written) -> std::optional<std::string> {
+        if (written == text) return std::nullopt;
+        return std::string("it differs from what was written");
+    });
+}
+
+std::optional<std::string> commitFile(
+    const std::string& path,
+    const std::function<std::optional<std::string>(const std::string&)>& whole) {
+    const std::string fresh = freshFileOf(path);
+    std::optional<std::string> why;
+    if (!syncPath(fresh)) why = "cannot flush it: " + errorText();
+    std::optional<std::string> written;
+    if (!why && !(written = readWholeFile(fresh))) why = "cannot read it back: " + errorText();
+    if (!why) why = whole(*written);
     if (!why && rename(fresh.c_str(), path.c_str()) != 0) why = errorText();
     if (why) {
         unlink(fresh.c_str());

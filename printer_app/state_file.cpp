@@ -1,5 +1,6 @@
 #include "state_file.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,28 +69,12 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
-// A file in memory with a name PAPPL can open: PAPPL reads and writes its state through names.
-class MemoryFile {
-public:
-    MemoryFile() : fd_(memfd_create("tactwrap-printer-app-state", MFD_CLOEXEC)) {}
-    ~MemoryFile() {
-        if (fd_ >= 0) close(fd_);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-
-    bool made() const { return fd_ >= 0; }
-    std::string name() const { return "/proc/self/fd/" + std::to_string(fd_); }
-    bool holds(const std::string& text) const {
-        return made() && ::write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    }
-
-private:
-    int fd_;
-};
-
 std::mutex saveGuard;
-std::string statePath;  // set once, before the system runs
+std::string statePath;     // set once, before the system runs
+bool lastSaveFailed = false;  // under saveGuard
+
+// How often a save that failed (a full disk) is tried again.
+constexpr int retrySeconds = 5;
 
 // Flushes the attributes of the waiting jobs, which PAPPL writes again at every save, beside
 // their documents in the spool folder.
@@ -110,29 +95,63 @@ void syncAttributesOf(pappl_printer_t* printer, void* data) {
     papplPrinterIterateActiveJobs(printer, syncJobAttributes, data, 1, 0);
 }
 
+void countPrinter(pappl_printer_t* printer, void* data) {
+    if (!papplPrinterIsDeleted(printer)) ++*static_cast<int*>(data);
+}
+
+// Whether a state PAPPL wrote is whole: its writer drops write errors, so a full disk leaves
+// a file cut short, which either ends in the middle of a printer or lacks the last printers.
+std::optional<std::string> whyNotWhole(pappl_system_t* system, const std::string& text) {
+    if (std::optional<std::string> why = whyUnreadable(text)) return why;
+    int written = 0, printers = 0;
+    for (const std::string& line : linesOf(text)) {
+        if (StateLine(line).directive == "<Printer") ++written;
+    }
+    papplSystemIteratePrinters(system, countPrinter, &printers);
+    if (written != printers) {
+        return "it holds " + std::to_string(written) + " of " + std::to_string(printers) +
+               " printers";
+    }
+    return std::nullopt;
+}
+
 bool saveState(pappl_system_t* system, void*) {
     std::lock_guard<std::mutex> lock(saveGuard);
-    // PAPPL's writer drops its write errors; in memory it cannot meet a full disk, and what it
-    // wrote is then written here with every error seen.
-    MemoryFile memory;
+    const std::string fresh = freshFileOf(statePath);
+    unlink(fresh.c_str());
     std::optional<std::string> why;
-    std::optional<std::string> text;
-    if (!memory.made() || !papplSystemSaveState(system, memory.name().c_str()) ||
-        !(text = readWholeFile(memory.name()))) {
-        why = std::string("cannot hold it in memory: ") + std::strerror(errno);
-    } else if (std::optional<std::string> notWhole = whyUnreadable(*text)) {
-        why = "PAPPL wrote it incomplete: " + *notWhole;
+    if (!papplSystemSaveState(system, fresh.c_str())) {
+        why = "cannot create " + fresh;
     } else {
-        why = replaceFile(statePath, *text);
+        why = commitFile(statePath, [&](const std::string& text) { return whyNotWhole(system, text); });
     }
     std::string spool;
     papplSystemIteratePrinters(system, syncAttributesOf, &spool);
     if (!spool.empty()) syncPath(spool);
+    lastSaveFailed = why.has_value();
     if (why) {
         papplLog(system, PAPPL_LOGLEVEL_ERROR,
                  "Cannot save the printers and jobs (%s); the last state saved stays.",
                  why->c_str());
         return false;
+    }
+    return true;
+}
+
+// PAPPL saves only when something changes: a save that failed is tried again until the disk
+// takes it. Timers run under the system's lock, so the save runs in a thread of its own.
+bool retryFailedSave(pappl_system_t* system, void*) {
+    bool failed;
+    {
+        std::lock_guard<std::mutex> lock(saveGuard);
+        failed = lastSaveFailed;
+    }
+    pthread_t thread;
+    if (failed && pthread_create(&thread, nullptr, [](void* data) -> void* {
+            saveState(static_cast<pappl_system_t*>(data), nullptr);
+            return nullptr;
+        }, system) == 0) {
+        pthread_detach(thread);
     }
     return true;
 }
@@ -292,16 +311,21 @@ void useStateFile(pappl_system_t* system, const std::string& path) {
         }
         Unfinished unfinished;
         const std::string toLoad = endUnfinishedJobs(*text, unfinished);
-        MemoryFile memory;
-        if (memory.holds(toLoad)) {
-            papplLog(system, PAPPL_LOGLEVEL_INFO, "Loading the printers and jobs from %s.",
-                     path.c_str());
-            papplSystemLoadState(system, memory.name().c_str());
+        if (toLoad != *text) {
+            if (std::optional<std::string> why = replaceFile(path, toLoad)) {
+                papplLog(system, PAPPL_LOGLEVEL_ERROR,
+                         "Cannot end the jobs the application's end cut short (%s): they print "
+                         "again.",
+                         why->c_str());
+                unfinished = Unfinished{};
+            }
         }
+        papplSystemLoadState(system, path.c_str());
         // The jobs' files go once their end is on disk; else the next start decides again.
         if (saveState(system, nullptr)) finishEndedJobs(system, unfinished);
     }
     papplSystemSetSaveCallback(system, saveState, nullptr);
+    papplSystemAddTimerCallback(system, 0, retrySeconds, retryFailedSave, nullptr);
 }
 
 bool saveStateNow(pappl_system_t* system) {

@@ -85,6 +85,11 @@ PrinterAppServer::PrinterAppServer() {
         }
     }
     port_ = freePort();
+    configHome_ = dir_ / "home";
+    start();
+}
+
+bool PrinterAppServer::start() {
     server_ = std::make_unique<StartedProcess>(
         request({"server", "-o", "server-port=" + std::to_string(port_), "-o",
                  "listen-hostname=localhost", "-o", "spool-directory=" + (dir_ / "spool"), "-o",
@@ -92,29 +97,31 @@ PrinterAppServer::PrinterAppServer() {
     auto deadline = std::chrono::steady_clock::now() + startTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
         // The domain socket for the sub-commands comes up before the network listener.
-        if (answers(port_)) {
-            running_ = true;
-            return;
-        }
+        if (answers(port_)) return running_ = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     server_->sendSignal(SIGTERM);
     ProcessResult said = server_->wait();
     server_.reset();
     problem_ = "the application did not start: " + said.out + said.err + log();
+    return false;
 }
 
-PrinterAppServer::~PrinterAppServer() {
+PrinterAppServer::~PrinterAppServer() { stop(SIGTERM); }
+
+void PrinterAppServer::stop(int signal) {
+    running_ = false;
     if (!server_) return;
-    server_->sendSignal(SIGTERM);
+    server_->sendSignal(signal);
     server_->wait();
+    server_.reset();
 }
 
 ProcessRequest PrinterAppServer::request(const std::vector<std::string>& arguments) const {
     ProcessRequest r = toolRequest(program_, arguments, dir_.path(),
                                    {{"TMPDIR", dir_ / "tmp"},
                                     {"HOME", dir_ / "home"},
-                                    {"XDG_CONFIG_HOME", dir_ / "home"}});
+                                    {"XDG_CONFIG_HOME", configHome_}});
     if (geteuid() == 0) {
         r.wrapper = {"/usr/bin/setpriv", std::string("--reuid=") + unprivilegedUser,
                      "--regid=nogroup", "--clear-groups", "--"};
