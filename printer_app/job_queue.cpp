@@ -7,8 +7,10 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -59,21 +61,25 @@ std::string lineOfPrinter(pappl_printer_t* printer) {
 struct Waiting {
     std::vector<WaitingJob> jobs;
     std::map<JobKey, pappl_job_t*> byKey;
-    std::string line;  // of the printer being looked at
+    std::set<JobKey> active;  // every job not yet ended, waiting or not
+    std::string line;         // of the printer being looked at
+    bool mayPrint = false;    // whether that printer may start a job
 };
 
 void noteIfWaiting(pappl_job_t* job, void* data) {
     auto* waiting = static_cast<Waiting*>(data);
-    if (papplJobGetState(job) != IPP_JSTATE_PENDING) return;
     const JobKey key = keyOf(job);
+    waiting->active.insert(key);
+    if (!waiting->mayPrint || papplJobGetState(job) != IPP_JSTATE_PENDING) return;
     if (underWay.count(key) != 0) return;  // started; PAPPL has not yet marked it so
     waiting->jobs.push_back({waiting->line, key.first, key.second, placeOf(key)});
     waiting->byKey[key] = job;
 }
 
 void noteWaitingJobsOf(pappl_printer_t* printer, void* data) {
-    if (papplPrinterIsDeleted(printer) || papplPrinterGetState(printer) == IPP_PSTATE_STOPPED) return;
     auto* waiting = static_cast<Waiting*>(data);
+    waiting->mayPrint =
+        !papplPrinterIsDeleted(printer) && papplPrinterGetState(printer) != IPP_PSTATE_STOPPED;
     waiting->line = lineOfPrinter(printer);
     papplPrinterIterateActiveJobs(printer, noteIfWaiting, data, 1, 0);
 }
@@ -87,6 +93,10 @@ void startJobsInTurn(pappl_system_t* system) {
     std::lock_guard<std::mutex> lock(guard);
     Waiting waiting;
     papplSystemIteratePrinters(system, noteWaitingJobsOf, &waiting);
+    // A job cancelled or refused before it started needs its place no more.
+    for (auto place = acceptedAs.begin(); place != acceptedAs.end();) {
+        place = waiting.active.count(place->first) != 0 ? std::next(place) : acceptedAs.erase(place);
+    }
     std::set<std::string> busyLines;
     std::set<int> busyPrinters;
     for (const auto& [key, line] : underWay) {
@@ -128,14 +138,21 @@ void* runJob(void* data) {
     return nullptr;
 }
 
-// The document and the job's record reach the disk before the client is answered.
-void keepAcceptedJob(pappl_job_t* job) {
-    if (const char* document = papplJobGetFilename(job)) {
-        syncPath(document);
-        const std::string path = document;
-        syncPath(path.substr(0, path.rfind('/')));
-    }
+// The job's line in the state, its attributes and its document reach the disk before the
+// client is answered. (PAPPL writes every waiting job's attributes again at each save, the same
+// each time; only the new job's are flushed here, as flushing all at every save would cost as
+// much as the queue is long.)
+void keepAcceptedJob(pappl_job_t* job, const std::string& document) {
     saveStateNow(papplPrinterGetSystem(papplJobGetPrinter(job)));
+    syncPath(document);
+    const std::string spool = document.substr(0, document.rfind('/'));
+    char attributes[1024];
+    int fd = papplJobOpenFile(job, attributes, sizeof attributes, spool.c_str(), "ipp", "r");
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    syncPath(spool);
 }
 
 // A job a former run accepted: its document was whole when it was accepted, so the time the
@@ -193,8 +210,10 @@ void _papplJobSubmitFile(pappl_job_t* job, const char* filename) {
         std::lock_guard<std::mutex> lock(guard);
         acceptedAs[keyOf(job)] = ++lastAccepted;
     }
+    // The job may have printed and let go of its document's name by the time submit returns.
+    const std::string document = filename;
     submit(job, filename);  // which asks for the job to start: _papplPrinterCheckJobs below
-    keepAcceptedJob(job);
+    keepAcceptedJob(job, document);
 }
 
 void _papplPrinterCheckJobs(pappl_printer_t* printer) {

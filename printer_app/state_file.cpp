@@ -76,25 +76,6 @@ bool lastSaveFailed = false;  // under saveGuard
 // How often a save that failed (a full disk) is tried again.
 constexpr int retrySeconds = 5;
 
-// Flushes the attributes of the waiting jobs, which PAPPL writes again at every save, beside
-// their documents in the spool folder.
-void syncJobAttributes(pappl_job_t* job, void* data) {
-    const char* document = papplJobGetFilename(job);
-    if (!document) return;
-    std::string spool = document;
-    spool.erase(spool.rfind('/'));
-    char name[1024];
-    int fd = papplJobOpenFile(job, name, sizeof name, spool.c_str(), "ipp", "r");
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-    *static_cast<std::string*>(data) = spool;
-}
-
-void syncAttributesOf(pappl_printer_t* printer, void* data) {
-    papplPrinterIterateActiveJobs(printer, syncJobAttributes, data, 1, 0);
-}
-
 void countPrinter(pappl_printer_t* printer, void* data) {
     if (!papplPrinterIsDeleted(printer)) ++*static_cast<int*>(data);
 }
@@ -125,9 +106,6 @@ bool saveState(pappl_system_t* system, void*) {
     } else {
         why = commitFile(statePath, [&](const std::string& text) { return whyNotWhole(system, text); });
     }
-    std::string spool;
-    papplSystemIteratePrinters(system, syncAttributesOf, &spool);
-    if (!spool.empty()) syncPath(spool);
     lastSaveFailed = why.has_value();
     if (why) {
         papplLog(system, PAPPL_LOGLEVEL_ERROR,

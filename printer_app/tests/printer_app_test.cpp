@@ -665,8 +665,14 @@ TEST_F(PrinterApp, AFullDiskKeepsTheLastStateSavedAndTheChangeIsSavedOnceThereIs
     };
     ASSERT_TRUE(stateNames("embosser"));
 
+    // PAPPL's own save truncated the file and wrote it again: the page the old state freed took
+    // its first part, and the rest of a state that had grown past it was lost.
     disk.fill();
-    ASSERT_TRUE(app.addPrinter("second", uriFor(line.path()))) << app.log();
+    const std::vector<std::string> added = {"second", "third", "fourth", "fifth", "sixth",
+                                            "seventh", "eighth", "ninth", "tenth"};
+    for (const std::string& printer : added) {
+        ASSERT_TRUE(app.addPrinter(printer, uriFor(line.path()))) << app.log();
+    }
     auto deadline = std::chrono::steady_clock::now() + jobTimeout;
     while (app.log().find("Cannot save the printers and jobs") == std::string::npos &&
            std::chrono::steady_clock::now() < deadline) {
@@ -674,16 +680,19 @@ TEST_F(PrinterApp, AFullDiskKeepsTheLastStateSavedAndTheChangeIsSavedOnceThereIs
     }
     EXPECT_NE(app.log().find("Cannot save the printers and jobs"), std::string::npos) << app.log();
     ASSERT_TRUE(app.dir().has(state));
-    EXPECT_NE(app.dir().read(state).find("name=\"embosser\""), std::string::npos)
-        << "the last state saved is gone: \n" << app.dir().read(state);
+    const std::string kept = app.dir().read(state);
+    EXPECT_NE(kept.find("name=\"embosser\""), std::string::npos) << kept;
+    EXPECT_EQ(kept.size() >= 11 ? kept.substr(kept.size() - 11) : kept, "</Printer>\n") << kept;
 
     disk.makeRoom();
-    EXPECT_TRUE(stateNames("second")) << app.log();
+    EXPECT_TRUE(stateNames(added.back())) << app.log();
     app.stop(SIGKILL);
     ASSERT_TRUE(app.start()) << app.problem();
     const std::string printers = app.command({"printers"}).out;
-    EXPECT_NE(printers.find("embosser"), std::string::npos) << printers << app.log();
-    EXPECT_NE(printers.find("second"), std::string::npos) << printers << app.log();
+    for (const std::string& printer : added) {
+        EXPECT_NE(printers.find(printer), std::string::npos) << printer << "\n" << printers;
+    }
+    EXPECT_NE(printers.find("embosser"), std::string::npos) << printers;
 }
 
 // The answer of the application's web server to GET path.
