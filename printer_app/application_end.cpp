@@ -38,6 +38,10 @@ bool watch(pappl_system_t* system, void*) {
 
 }  // namespace
 
+bool applicationIsEnding(pappl_system_t* system) {
+    return stopSignalled || papplSystemIsShutdown(system);
+}
+
 void stopJobsWhenTheApplicationEnds(pappl_system_t* system) {
     papplSystemAddTimerCallback(system, std::time(nullptr), 1, watch, nullptr);
 }

@@ -7,3 +7,7 @@
 
 // Watches the system from its run loop once a second.
 void stopJobsWhenTheApplicationEnds(pappl_system_t* system);
+
+// Whether the application is ending: no job starts from then on, so that the jobs still
+// waiting stay queued for the next start.
+bool applicationIsEnding(pappl_system_t* system);

@@ -1,49 +1,26 @@
 #include "line_turn.h"
 
-#include <chrono>
-#include <condition_variable>
+#include <algorithm>
 #include <filesystem>
-#include <mutex>
-#include <set>
+#include <system_error>
 
-namespace {
-
-std::mutex guard;
-std::condition_variable released;
-std::set<std::string> linesInUse;  // under guard
-
-// A link such as /dev/serial/by-id/... and the device it names are one line.
 std::string lineOf(const std::string& device) {
     std::error_code error;
     std::filesystem::path real = std::filesystem::canonical(device, error);
     return error ? device : real.string();
 }
 
-}  // namespace
-
-// Wakes now and then to look for a cancel, which comes from another thread.
-LineTurn::LineTurn(const std::string& device, const std::function<bool()>& canceled,
-                   const std::function<void()>& waiting) {
-    const std::string line = lineOf(device);
-    std::unique_lock<std::mutex> lock(guard);
-    bool saidSo = false;
-    while (linesInUse.count(line) != 0) {
-        if (canceled()) return;
-        if (!saidSo) {
-            waiting();
-            saidSo = true;
-        }
-        released.wait_for(lock, std::chrono::milliseconds(100));
+std::vector<WaitingJob> jobsToStart(std::vector<WaitingJob> waiting,
+                                    const std::set<std::string>& busyLines,
+                                    const std::set<int>& busyPrinters) {
+    std::sort(waiting.begin(), waiting.end(), [](const WaitingJob& a, const WaitingJob& b) {
+        return a.accepted < b.accepted;
+    });
+    std::vector<WaitingJob> starting;
+    std::set<std::string> decided = busyLines;
+    for (const WaitingJob& job : waiting) {
+        if (!decided.insert(job.line).second) continue;  // an earlier job has this line's turn
+        if (busyPrinters.count(job.printer) == 0) starting.push_back(job);
     }
-    linesInUse.insert(line);
-    line_ = line;
-}
-
-LineTurn::~LineTurn() {
-    if (line_.empty()) return;
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        linesInUse.erase(line_);
-    }
-    released.notify_all();
+    return starting;
 }

@@ -1,24 +1,26 @@
-// One job at a time on one serial line. PAPPL may start a printer's next job before the last
-// one has ended (its check for a job under way and the start of the next are not one step),
-// and two printers may name the same line: without a turn, the copies of two jobs would go
-// out mixed, each taking the line copy by copy.
+// Whose turn it is on each serial line: one job at a time on a line, in the order the jobs were
+// accepted, whichever printer they were sent to (two printers may name the same line). The
+// queue (job_queue.cpp) asks this each time a job is accepted or ends.
 #pragma once
 
-#include <functional>
+#include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
-class LineTurn {
-public:
-    // Waits until no other job of this application prints on device, or until canceled()
-    // says the job was canceled meanwhile; waiting() is called once if it has to wait.
-    LineTurn(const std::string& device, const std::function<bool()>& canceled,
-             const std::function<void()>& waiting);
-    ~LineTurn();
-    LineTurn(const LineTurn&) = delete;
-    LineTurn& operator=(const LineTurn&) = delete;
+// The line a device is: a link such as /dev/serial/by-id/... and the device it names are one.
+std::string lineOf(const std::string& device);
 
-    bool taken() const { return !line_.empty(); }
-
-private:
-    std::string line_;  // the device as the system names it; empty when not taken
+struct WaitingJob {
+    std::string line;
+    int printer = 0;  // PAPPL's printer id
+    int job = 0;      // the job's id on that printer
+    uint64_t accepted = 0;  // the job's place in the order of acceptance
 };
+
+// Of the jobs waiting, those to start now: on each line that no job holds, the one accepted
+// first, unless its printer is still busy ending another job, in which case the line waits for
+// it rather than letting a later job pass.
+std::vector<WaitingJob> jobsToStart(std::vector<WaitingJob> waiting,
+                                    const std::set<std::string>& busyLines,
+                                    const std::set<int>& busyPrinters);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,10 +18,12 @@
 #include "application_end.h"
 #include "embosser_device.h"
 #include "group_reaper.h"
+#include "job_queue.h"
 #include "job_stops.h"
 #include "print_job.h"
 #include "replacement_check.h"
 #include "settings/integer.h"
+#include "state_file.h"
 #include "tactwrap_runs.h"
 
 namespace {
@@ -78,6 +81,10 @@ std::string defaultSpool() {
     return config + "/" + appName + ".d";
 }
 
+bool driverData(pappl_system_t*, const char* driverName, const char*, const char*,
+                pappl_pr_driver_data_t* data, ipp_t**, void*);
+const char* autoAdd(const char*, const char* uri, const char*, void*);
+
 pappl_loglevel_t logLevel(const char* name) {
     const std::pair<const char*, pappl_loglevel_t> levels[] = {
         {"fatal", PAPPL_LOGLEVEL_FATAL}, {"error", PAPPL_LOGLEVEL_ERROR},
@@ -119,6 +126,10 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
     addFilters(system);
     papplSystemSetEventCallback(system, stopCancelledJobs, nullptr);
     stopJobsWhenTheApplicationEnds(system);
+    // The application keeps its state itself (state_file.h); its printers are made as it is
+    // read, so the drivers (set above) come first.
+    useStateFile(system, stateFilePath(appName));
+    queueLoadedJobs(system);
     return system;
 }
 

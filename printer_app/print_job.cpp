@@ -12,8 +12,8 @@
 
 #include "driver/copy_line.h"
 #include "embosser_device.h"
+#include "job_progress.h"
 #include "job_stops.h"
-#include "line_turn.h"
 #include "pdf_text_taker.h"
 #include "settings/config_reader.h"
 #include "child_process.h"
@@ -107,10 +107,14 @@ bool fail(pappl_job_t* job, const std::string& deviceUri, const std::string& mes
     return false;
 }
 
-// A job stopped by the application's end rather than by a cancel is not done.
-bool stoppedByTheEnd(pappl_job_t* job, JobStop& stop) {
+// A job stopped by the application's end rather than by a cancel is not done; it says how far
+// it came.
+bool stoppedByTheEnd(pappl_job_t* job, JobStop& stop, const ProgressRecord& progress) {
     if (!stop.stopSwitch().stopped() || papplJobIsCanceled(job)) return true;
-    papplJobSetMessage(job, "Stopped: the printer application ended");
+    const std::string message =
+        progress.progress().copy > 0 ? stoppedMessage(progress.progress())
+                                     : "Stopped before its first copy: the printer application ended";
+    papplJobSetMessage(job, "%s", message.c_str());
     return false;
 }
 
@@ -120,6 +124,7 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) 
     if (!target) return fail(job, deviceUri, "The printer's device " + deviceUri + " is not an embosser's");
     JobFolder folder;
     if (!folder.made()) return fail(job, deviceUri, "Cannot make a folder for the job");
+    ProgressRecord progress(job, copiesOf(job), folder.path());
     if (std::optional<std::string> why = writeSettings(*target, folder)) {
         return fail(job, deviceUri, *why);
     }
@@ -133,26 +138,28 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) 
         tactwrapRuns(kind, copies, documentName, {std::string("@") + portSettingsName});
     const auto& runs = plan.runs;
     const std::string program = tactwrapProgram();
-    LineTurn turn(
-        target->device, [&] { return stop.stopSwitch().stopped() || papplJobIsCanceled(job); },
-        [&] { papplJobSetMessage(job, "Waiting for the job on %s", target->device.c_str()); });
-    if (!turn.taken()) return stoppedByTheEnd(job, stop);  // stopped while it waited
+    int announced = 0;  // the copies tactwrap has named so far, in order
     for (std::size_t r = 0;
          r < runs.size() && !papplJobIsCanceled(job) && !stop.stopSwitch().stopped(); ++r) {
+        // A run may send as soon as it starts: its first copy counts as under way from then.
+        progress.startCopy(plan.copyPerRun ? static_cast<int>(r) + 1 : 1);
         if (plan.copyPerRun) papplJobSetMessage(job, "Copy %d of %d", static_cast<int>(r) + 1, copies);
         ChildRun run{program, runs[r], folder.path(), {"RAREDE_COM1=" + target->device}, {}};
         RunOutcome outcome = superviseChild(
             run,
             [&](std::string_view line) {
                 papplLogJob(job, PAPPL_LOGLEVEL_INFO, "%s", std::string(line).c_str());
-                std::optional<std::string> progress = copyProgress(line);
-                if (progress && !plan.copyPerRun) papplJobSetMessage(job, "%s", progress->c_str());
+                std::optional<std::string> copyNow = copyProgress(line);
+                if (copyNow && !plan.copyPerRun) {
+                    progress.startCopy(++announced);
+                    papplJobSetMessage(job, "%s", copyNow->c_str());
+                }
             },
             stop.stopSwitch());
         if (outcome.stopped) break;
         if (outcome.status != 0) return fail(job, deviceUri, failure(*target, outcome));
     }
-    return stoppedByTheEnd(job, stop);
+    return stoppedByTheEnd(job, stop, progress);
 }
 
 }  // namespace

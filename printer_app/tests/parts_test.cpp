@@ -1,6 +1,7 @@
 // The printer application's own decisions: which device and settings a URI names, which
 // formats it takes and which tactwrap runs print them, which serial devices it offers, which
-// of tactwrap's lines say how far a job has come, and the text it takes out of a PDF.
+// of tactwrap's lines say how far a job has come, the text it takes out of a PDF, and whose turn
+// it is on each line.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <filesystem>
 
 #include "embosser_device.h"
+#include "line_turn.h"
 #include "pdf_text.h"
 #include "support/hand_made_pdf.h"
 #include "support/pty.h"
@@ -139,6 +141,44 @@ TEST(PrinterAppParts, APdfWithUnmappedGlyphsOrNoTextGivesNoText) {
         dir.write("document.pdf", c.pdf);
         EXPECT_EQ(writePdfText(dir / "document.pdf", dir / "document.text"),
                   std::optional<std::string>(c.why));
+    }
+}
+
+TEST(PrinterAppParts, EachLineGoesToTheJobAcceptedFirstAndWaitsForItsBusyPrinter) {
+    using Started = std::vector<std::pair<int, int>>;  // printer, job
+    struct Case {
+        const char* what;
+        std::vector<WaitingJob> waiting;
+        std::set<std::string> busyLines;
+        std::set<int> busyPrinters;
+        Started started;
+    };
+    const Case cases[] = {
+        {"the oldest job first, whichever printer it was sent to",
+         {{"/dev/ttyS0", 1, 7, 3}, {"/dev/ttyS0", 2, 4, 2}, {"/dev/ttyS0", 1, 6, 1}},
+         {},
+         {},
+         {{1, 6}}},
+        {"one job on each free line",
+         {{"/dev/ttyS0", 1, 1, 2}, {"/dev/ttyS1", 2, 1, 1}, {"/dev/ttyS1", 2, 2, 3}},
+         {},
+         {},
+         {{2, 1}, {1, 1}}},
+        {"a busy line starts nothing", {{"/dev/ttyS0", 1, 1, 1}}, {"/dev/ttyS0"}, {}, {}},
+        // Its printer still ends its last job: a later job of another printer must not pass.
+        {"the oldest job's printer is busy",
+         {{"/dev/ttyS0", 1, 2, 1}, {"/dev/ttyS0", 2, 1, 2}},
+         {},
+         {1},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Started started;
+        for (const WaitingJob& job : jobsToStart(c.waiting, c.busyLines, c.busyPrinters)) {
+            started.emplace_back(job.printer, job.job);
+        }
+        EXPECT_EQ(started, c.started);
     }
 }
 

@@ -7,14 +7,22 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -137,9 +145,10 @@ protected:
     }
 
     // What arrives on the line until no job is left and the line has gone quiet.
-    std::string receivedUntilDone(const std::function<bool()>& jobsLeft) {
+    std::string receivedUntilDone(const std::function<bool()>& jobsLeft,
+                                  std::chrono::seconds timeout = jobTimeout) {
         std::string received;
-        auto deadline = std::chrono::steady_clock::now() + jobTimeout;
+        auto deadline = std::chrono::steady_clock::now() + timeout;
         auto quietSince = std::chrono::steady_clock::now();
         bool left = true;
         while (left || std::chrono::steady_clock::now() - quietSince < quietLine) {
@@ -689,6 +698,280 @@ TEST_F(PrinterApp, APdfPastTheMemoryLimitFailsItsJobAndSaysSo) {
     std::string arrived;
     line.takeWaiting(arrived);
     EXPECT_EQ(arrived, "");
+}
+
+// The application's queue: first come, first served, each job once, and nothing lost when the
+// application is killed or its disk is full.
+
+// A text long enough that a copy of it cannot get through a line nobody reads.
+std::string longText() {
+    std::string text;
+    for (int k = 0; k < 6000; ++k) text += "The cat and the dog sat on " + std::to_string(k) + " mats.\n";
+    return text;
+}
+
+// Ends what a killed application left running in its job folders (tactwrap and the port
+// sender), as the end of the machine would.
+void endJobProcesses(const std::string& jobsFolder) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc", error)) {
+        fs::path cwd = fs::read_symlink(entry.path() / "cwd", error);
+        if (error || cwd.string().rfind(jobsFolder, 0) != 0) continue;
+        kill(std::stoi(entry.path().filename().string()), SIGKILL);
+    }
+    auto deadline = std::chrono::steady_clock::now() + jobTimeout;
+    while (jobProcessesLeft(jobsFolder) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+// The bodies of the jobs a line received, each job cut at the header that starts it.
+std::vector<std::string> bodiesOf(const std::string& received, const Parts& any) {
+    std::vector<std::string> bodies;
+    std::size_t at = received.find(any.header);
+    while (at != std::string::npos) {
+        const std::size_t from = at + any.header.size();
+        at = received.find(any.header, from);
+        std::string job = received.substr(from, at == std::string::npos ? std::string::npos : at - from);
+        if (job.size() >= any.trailer.size()) job.resize(job.size() - any.trailer.size());
+        bodies.push_back(job);
+    }
+    return bodies;
+}
+
+TEST_F(PrinterApp, JobsQueuedBehindALongOnePrintInTheOrderSent) {
+    const std::string text = longText();
+    app.dir().write("long.txt", text);
+    int first = send("long.txt", "text/plain");
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(line.waitForBytes()) << "the long job starts\n" << app.log();
+    std::vector<SentJob> jobs{first};
+    std::string expected = textPrint(translated(text), 1);
+    for (int k = 1; k <= 5; ++k) {
+        const std::string note = "Note number " + std::to_string(k) + " of five.\n";
+        app.dir().write("note.txt", note);
+        int job = send("note.txt", "text/plain");
+        ASSERT_GT(job, 0);
+        jobs.push_back(job);
+        expected += textPrint(translated(note), 1);
+    }
+    std::string received = printed(jobs);
+    EXPECT_TRUE(received == expected) << received.size() << " bytes, expected " << expected.size()
+                                      << "\n" << report(received);
+}
+
+TEST_F(PrinterApp, JobsFromSixClientsAtOnceEachArriveOnce) {
+    constexpr int clients = 6, jobsEach = 25;
+    std::vector<std::string> expected;
+    Parts any;
+    for (int c = 0; c < clients; ++c) {
+        for (int k = 0; k < jobsEach; ++k) {
+            const std::string name = "c" + std::to_string(c) + "j" + std::to_string(k) + ".txt";
+            const std::string text = "Client " + std::to_string(c) + " sends job " + std::to_string(k) + ".\n";
+            app.dir().write(name, text);
+            any = translated(text);
+            expected.push_back(any.body);
+        }
+    }
+    std::vector<int> ids(clients * jobsEach);
+    std::vector<std::thread> senders;
+    for (int c = 0; c < clients; ++c) {
+        senders.emplace_back([&, c] {
+            for (int k = 0; k < jobsEach; ++k) {
+                ids[c * jobsEach + k] = send("c" + std::to_string(c) + "j" + std::to_string(k) + ".txt",
+                                             "text/plain", 1, "embosser", "user" + std::to_string(c));
+            }
+        });
+    }
+    for (std::thread& sender : senders) sender.join();
+    for (int id : ids) ASSERT_GT(id, 0);
+    // The jobs end in the order they were accepted; the first one not yet ended is asked for.
+    std::sort(ids.begin(), ids.end());
+    std::size_t notEnded = 0;
+    std::string received = receivedUntilDone(
+        [&] {
+            while (notEnded < ids.size() && finished(jobState(ids[notEnded]).first)) ++notEnded;
+            return notEnded < ids.size();
+        },
+        std::chrono::seconds(600));
+    std::vector<std::string> bodies = bodiesOf(received, any);
+    std::sort(bodies.begin(), bodies.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(bodies.size(), expected.size());
+    EXPECT_TRUE(bodies == expected) << report(received);
+}
+
+TEST_F(PrinterApp, AfterAKillThePrintingJobEndsWhereItWasAndTheWaitingOnesPrintInOrder) {
+    const std::string text = longText();
+    app.dir().write("long.txt", text);
+    int cut = send("long.txt", "text/plain", 3);
+    ASSERT_GT(cut, 0);
+    // The line is read through the first copy; nobody reads it from the second on.
+    std::string ignored;
+    std::pair<std::string, std::string> state;
+    auto deadline = std::chrono::steady_clock::now() + jobTimeout;
+    while ((state = jobState(cut)).second != "Copy 2 of 3" &&
+           std::chrono::steady_clock::now() < deadline) {
+        line.takeWaiting(ignored);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(state.second, "Copy 2 of 3") << app.log();
+    std::vector<std::string> cutFolders;
+    for (const std::string& name : namesIn(app.jobsFolder())) {
+        if (name.rfind("tactwrap-job-", 0) == 0) cutFolders.push_back(name);
+    }
+    ASSERT_EQ(cutFolders.size(), 1u);
+    const std::string first = "The first of the jobs that wait.\n", second = "And the second.\n";
+    app.dir().write("first.txt", first);
+    app.dir().write("second.txt", second);
+    int waitingFirst = send("first.txt", "text/plain");
+    int waitingSecond = send("second.txt", "text/plain");
+    ASSERT_GT(waitingFirst, 0);
+    ASSERT_GT(waitingSecond, 0);
+    EXPECT_EQ(jobState(waitingSecond).first, "pending");
+
+    app.stop(SIGKILL);
+    endJobProcesses(app.jobsFolder());
+    line.takeWaiting(ignored);
+    // A serial line is free again once its last user has closed it; the killed port sender
+    // left its exclusive use on the pseudo-terminal, which the test holds open.
+    int fd = open(line.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    ioctl(fd, TIOCNXCL);
+    close(fd);
+    ASSERT_TRUE(app.start()) << app.problem();
+
+    // Nothing new is sent: the waiting jobs start by themselves, in order, each once.
+    std::string received = printed({waitingFirst, waitingSecond});
+    const std::string expected = textPrint(translated(first), 1) + textPrint(translated(second), 1);
+    EXPECT_TRUE(received == expected) << report(received) << app.log();
+    EXPECT_EQ(jobState(waitingFirst).first, "completed");
+    EXPECT_EQ(jobState(waitingSecond).first, "completed");
+    EXPECT_EQ(jobState(cut), std::make_pair(std::string("aborted"),
+                                            std::string("Stopped during copy 2 of 3: the "
+                                                        "printer application ended")));
+    // Its files are gone: its working folder, its document and its attributes in the spool.
+    for (const std::string& folder : cutFolders) {
+        EXPECT_FALSE(fs::exists(app.jobsFolder() + "/" + folder)) << folder;
+    }
+    char tag[32];
+    std::snprintf(tag, sizeof tag, "j%09d-", cut);
+    for (const std::string& name : namesIn(app.dir() / "spool")) {
+        EXPECT_EQ(name.find(tag), std::string::npos) << name;
+    }
+    EXPECT_NE(shown(printerState("embosser"), "printer-state"), std::nullopt);
+}
+
+// A state file cut short, as PAPPL's own save left it after a crash: kept aside whole, and what
+// can be read of it is loaded.
+TEST_F(PrinterApp, AStateFileThatCannotBeReadIsKeptAsideAndWhatCanBeReadIsLoaded) {
+    app.stop(SIGTERM);
+    const std::string state = app.dir() / "home/tactwrap-printer-app.state";
+    ASSERT_TRUE(fs::exists(state)) << app.log();
+    std::string text = app.dir().read("home/tactwrap-printer-app.state");
+    const std::size_t printer = text.find("<Printer ");
+    ASSERT_NE(printer, std::string::npos) << text;
+    text.resize(text.find('\n', printer) + 1);  // the printer's first line, and nothing after
+    app.dir().write("home/tactwrap-printer-app.state", text);
+    ASSERT_TRUE(app.start()) << app.problem();
+
+    std::vector<std::string> aside;
+    for (const std::string& name : namesIn(app.dir() / "home")) {
+        if (name.rfind("tactwrap-printer-app.state.unreadable-", 0) == 0) aside.push_back(name);
+    }
+    ASSERT_EQ(aside.size(), 1u) << app.log();
+    EXPECT_EQ(app.dir().read("home/" + aside[0]), text);
+    EXPECT_NE(app.log().find("cannot be read whole"), std::string::npos) << app.log();
+    EXPECT_NE(app.command({"printers"}).out.find("embosser"), std::string::npos) << app.log();
+}
+
+// A small file system of its own for the application's state, unmounted with the test.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& folder) : folder_(folder) {
+        fs::create_directories(folder);
+        mounted_ = mount("tactwrap-test", folder.c_str(), "tmpfs", 0, "size=1m,mode=0777") == 0;
+        if (!mounted_) problem_ = std::strerror(errno);
+    }
+    ~SmallDisk() {
+        if (mounted_) umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& problem() const { return problem_; }
+
+    // Writes a file until the disk is full.
+    void fill() {
+        std::ofstream filler(folder_ + "/filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) {
+        }
+    }
+    void makeRoom() { fs::remove(folder_ + "/filler"); }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+    std::string problem_;
+};
+
+TEST_F(PrinterApp, AFullDiskKeepsTheLastStateSavedAndTheChangeIsSavedOnceThereIsRoom) {
+    app.stop(SIGTERM);
+    SmallDisk disk(app.dir() / "config");
+    if (!disk.mounted()) GTEST_SKIP() << "No tmpfs can be mounted here: " << disk.problem();
+    app.setConfigHome(app.dir() / "config");
+    ASSERT_TRUE(app.start()) << app.problem();
+    ASSERT_TRUE(app.addPrinter("embosser", uriFor(line.path()))) << app.log();
+    const std::string state = "config/tactwrap-printer-app.state";
+    auto stateNames = [&](const std::string& printer) {
+        auto deadline = std::chrono::steady_clock::now() + jobTimeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (app.dir().has(state) &&
+                app.dir().read(state).find("name=\"" + printer + "\"") != std::string::npos) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    ASSERT_TRUE(stateNames("embosser"));
+
+    // PAPPL's own save truncated the file and wrote it again: the page the old state freed took
+    // its first part, and the rest of a state that had grown past it was lost.
+    disk.fill();
+    const std::vector<std::string> added = {"second", "third", "fourth", "fifth", "sixth",
+                                            "seventh", "eighth", "ninth", "tenth"};
+    for (const std::string& printer : added) {
+        ASSERT_TRUE(app.addPrinter(printer, uriFor(line.path()))) << app.log();
+    }
+    auto deadline = std::chrono::steady_clock::now() + jobTimeout;
+    while (app.log().find("Cannot save the printers and jobs") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_NE(app.log().find("Cannot save the printers and jobs"), std::string::npos) << app.log();
+    ASSERT_TRUE(app.dir().has(state));
+    const std::string kept = app.dir().read(state);
+    EXPECT_NE(kept.find("name=\"embosser\""), std::string::npos) << kept;
+    EXPECT_EQ(kept.size() >= 11 ? kept.substr(kept.size() - 11) : kept, "</Printer>\n") << kept;
+
+    disk.makeRoom();
+    EXPECT_TRUE(stateNames(added.back())) << app.log();
+    app.stop(SIGKILL);
+    ASSERT_TRUE(app.start()) << app.problem();
+    const std::string printers = app.command({"printers"}).out;
+    for (const std::string& printer : added) {
+        EXPECT_NE(printers.find(printer), std::string::npos) << printer << "\n" << printers;
+    }
+    EXPECT_NE(printers.find("embosser"), std::string::npos) << printers;
 }
 
 // The answer of the application's web server to GET path.

@@ -87,10 +87,11 @@ PrinterAppServer::PrinterAppServer(Listen listen, Environment environment)
         }
     }
     port_ = freePort();
+    configHome_ = dir_ / "home";
     start();
 }
 
-void PrinterAppServer::start() {
+bool PrinterAppServer::start() {
     std::vector<std::string> arguments = {
         "server", "-o", "server-port=" + std::to_string(port_), "-o",
         "spool-directory=" + (dir_ / "spool"), "-o", "log-file=" + (dir_ / "home/log"), "-o",
@@ -103,38 +104,35 @@ void PrinterAppServer::start() {
     auto deadline = std::chrono::steady_clock::now() + startTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
         // The domain socket for the sub-commands comes up before the network listener.
-        if (answers(port_)) {
-            running_ = true;
-            return;
-        }
+        if (answers(port_)) return running_ = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     server_->sendSignal(SIGTERM);
     ProcessResult said = server_->wait();
     server_.reset();
     problem_ = "the application did not start: " + said.out + said.err + log();
+    return false;
 }
 
-PrinterAppServer::~PrinterAppServer() { stop(); }
+PrinterAppServer::~PrinterAppServer() { stop(SIGTERM); }
 
-void PrinterAppServer::stop() {
+void PrinterAppServer::stop(int signal) {
+    running_ = false;
     if (!server_) return;
-    server_->sendSignal(SIGTERM);
+    server_->sendSignal(signal);
     server_->wait();
     server_.reset();
-    running_ = false;
 }
 
 bool PrinterAppServer::restart() {
-    stop();
-    start();
-    return running_;
+    stop(SIGTERM);
+    return start();
 }
 
 ProcessRequest PrinterAppServer::request(const std::vector<std::string>& arguments) const {
     Environment environment = {{"TMPDIR", dir_ / "tmp"},
                                {"HOME", dir_ / "home"},
-                               {"XDG_CONFIG_HOME", dir_ / "home"}};
+                               {"XDG_CONFIG_HOME", configHome_}};
     environment.insert(environment.end(), environment_.begin(), environment_.end());
     ProcessRequest r = toolRequest(program_, arguments, dir_.path(), environment);
     if (geteuid() == 0) {

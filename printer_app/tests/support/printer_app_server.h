@@ -29,6 +29,12 @@ public:
     PrinterAppServer& operator=(const PrinterAppServer&) = delete;
 
     bool running() const { return running_; }
+    // Ends the server with signal and waits for it; start() starts it again on the same folder
+    // and port, and says whether it came up.
+    void stop(int signal);
+    bool start();
+    // The folder the application keeps its state in from the next start on (XDG_CONFIG_HOME).
+    void setConfigHome(const std::string& folder) { configHome_ = folder; }
     const std::string& problem() const { return problem_; }  // why it is not running
 
     // Runs one of the application's own sub-commands (add, printers, ...) against it.
@@ -49,14 +55,13 @@ public:
 
 private:
     ProcessRequest request(const std::vector<std::string>& arguments) const;
-    void start();
-    void stop();
 
     TempDir dir_;
     Listen listen_;
     Environment environment_;
     std::string program_;  // the application's copy in dir_
     int port_ = 0;
+    std::string configHome_;
     std::unique_ptr<StartedProcess> server_;
     bool running_ = false;
     std::string problem_;
