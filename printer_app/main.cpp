@@ -15,8 +15,10 @@
 #include "embosser_device.h"
 #include "job_stops.h"
 #include "print_job.h"
+#include "printer_settings.h"
 #include "settings/integer.h"
 #include "tactwrap_runs.h"
+#include "web/web_pages.h"
 
 namespace {
 
@@ -79,7 +81,7 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
     }
     const std::string spool = option("spool-directory") ? option("spool-directory") : defaultSpool();
     pappl_system_t* system = papplSystemCreate(
-        PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE, appName, port,
+        PAPPL_SOPTIONS_MULTI_QUEUE, appName, port,
         "_print,_universal", spool.empty() ? nullptr : spool.c_str(), option("log-file"),
         logLevel(option("log-level")), option("auth-service"), false);
     if (!system) return nullptr;
@@ -87,6 +89,10 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
     papplSystemAddListeners(system, option("listen-hostname"));
     addFilters(system);
     papplSystemSetEventCallback(system, stopCancelledJobs, nullptr);
+    // The application's own pages take the place of PAPPL's (turned off above); settings saved
+    // there are kept beside the jobs.
+    setSettingsFolder(spool.empty() ? papplGetTempDir() : spool);
+    addWebPages(system, drivers[0]);
     return system;
 }
 

@@ -15,6 +15,7 @@
 #include "job_stops.h"
 #include "line_turn.h"
 #include "pdf_text.h"
+#include "printer_settings.h"
 #include "settings/config_reader.h"
 #include "tactwrap_process.h"
 #include "tactwrap_runs.h"
@@ -112,7 +113,10 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) 
     if (!target) return fail(job, deviceUri, "The printer's device " + deviceUri + " is not an embosser's");
     JobFolder folder;
     if (!folder.made()) return fail(job, deviceUri, "Cannot make a folder for the job");
-    if (std::optional<std::string> why = writeSettings(*target, folder)) {
+    // Settings saved on the web take the place of the device URI's config= file.
+    DeviceTarget inEffect = *target;
+    inEffect.settingsFile = settingsFileInEffect(papplJobGetPrinter(job), target->settingsFile);
+    if (std::optional<std::string> why = writeSettings(inEffect, folder)) {
         return fail(job, deviceUri, *why);
     }
     if (std::optional<std::string> why = writeDocument(job, kind, folder)) {
