@@ -4,8 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The printer application's tests send jobs with ipptool and through a private cupsd's
-# driverless queue, with the filters of cups-filters.
-scripts/install-deps.sh cups-ipp-utils cups-daemon cups-client cups-filters
+# driverless queue, with the filters of cups-filters, and use its web pages in Chromium.
+scripts/install-deps.sh cups-ipp-utils cups-daemon cups-client cups-filters chromium nodejs
+# The web pages' tests drive Debian's Chromium with Playwright and check them with axe-core.
+npm ci --prefix printer_app/tests/web --no-audit --no-fund
 
 cmake -S . -B build/linux -DTACTWRAP_WERROR=ON >/dev/null
 cmake --build build/linux -j "$(nproc)"

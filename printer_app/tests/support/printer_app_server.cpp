@@ -66,7 +66,7 @@ std::string copyPrograms(const TempDir& dir) {
 
 }  // namespace
 
-PrinterAppServer::PrinterAppServer() {
+PrinterAppServer::PrinterAppServer(const std::string& listenHostname) {
     for (const char* sub : {"tmp", "spool", "home"}) fs::create_directories(dir_ / sub);
     program_ = copyPrograms(dir_);
     if (geteuid() == 0) {
@@ -87,7 +87,7 @@ PrinterAppServer::PrinterAppServer() {
     port_ = freePort();
     server_ = std::make_unique<StartedProcess>(
         request({"server", "-o", "server-port=" + std::to_string(port_), "-o",
-                 "listen-hostname=localhost", "-o", "spool-directory=" + (dir_ / "spool"), "-o",
+                 "listen-hostname=" + listenHostname, "-o", "spool-directory=" + (dir_ / "spool"), "-o",
                  "log-file=" + (dir_ / "home/log"), "-o", "log-level=debug"}));
     auto deadline = std::chrono::steady_clock::now() + startTimeout;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -14,8 +14,9 @@ inline const std::string printerAppProgram = PRINTER_APP_PROGRAM;
 
 class PrinterAppServer {
 public:
-    // Starts the server; running() tells whether it came up.
-    PrinterAppServer();
+    // Starts the server, listening on listenHostname ("*": every address of this machine);
+    // running() tells whether it came up.
+    explicit PrinterAppServer(const std::string& listenHostname = "localhost");
     ~PrinterAppServer();  // stops it
     PrinterAppServer(const PrinterAppServer&) = delete;
     PrinterAppServer& operator=(const PrinterAppServer&) = delete;

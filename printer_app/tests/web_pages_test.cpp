@@ -1,0 +1,208 @@
+// The application's web pages in headless Chromium (tests/web/pages.mjs, with Playwright and
+// axe-core): read, used from the keyboard by their labels, and changed from this machine and
+// from another; a pause command set in the browser is checked on the embosser's line.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "reception.h"
+#include "support/printer_app_server.h"
+#include "support/pty.h"
+#include "support/tool_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string webTests = WEB_TESTS_DIR;
+const std::string ippTests = IPP_TESTS_DIR;
+const std::string nodeProgram = "/usr/bin/node";
+const std::string settings = "[tactform]\r\nreset=27,64,0,27,82\r\npausecommand=27,80,\r\n";
+constexpr auto jobTimeout = std::chrono::seconds(90);
+constexpr auto quietLine = std::chrono::milliseconds(1500);
+
+// This machine's first IPv4 address that is not loopback: a client there is "another
+// computer" to the application.
+std::optional<std::string> otherAddress() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return std::nullopt;
+    std::optional<std::string> found;
+    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_UP) ||
+            (a->ifa_flags & IFF_LOOPBACK)) {
+            continue;
+        }
+        char text[INET_ADDRSTRLEN];
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+// The value ipptool shows for an attribute ("job-id (integer) = 3").
+std::string shown(const std::string& output, const std::string& name) {
+    std::size_t at = output.find(name + " (");
+    if (at == std::string::npos) return "";
+    at = output.find(" = ", at);
+    if (at == std::string::npos) return "";
+    at += 3;
+    return output.substr(at, output.find('\n', at) - at);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class WebPages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(app.running()) << app.problem();
+        ASSERT_TRUE(fs::exists(webTests + "/node_modules/playwright-core"))
+            << "Playwright is not installed: npm ci --prefix printer_app/tests/web "
+               "(scripts/test.sh does it)";
+        app.dir().write("embosser.ini", settings);
+        app.dir().write("letter.txt", "Dear reader,\n\nThe cat and the dog sat on 12 mats.\n");
+        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(app.addPrinter(
+            "embosser", "tactwrap:" + line.path() + "?config=" + (app.dir() / "embosser.ini")))
+            << app.log();
+        ASSERT_TRUE(app.addPrinter("absent", "tactwrap:" + absentDevice())) << app.log();
+    }
+
+    // A job still waiting for the absent device would hold up the server's shutdown.
+    void TearDown() override {
+        for (int job : waiting) {
+            ipptool({"-t", "-d", "job=" + std::to_string(job), app.printerUri("absent"),
+                     ippTests + "/cancel-job.test"},
+                    app.dir().path());
+        }
+    }
+
+    // A job for the embosser whose device is not there: it waits, listed, with a Cancel button.
+    void sendWaitingJob() {
+        const int job = send("absent", 1);
+        ASSERT_GT(job, 0);
+        waiting.push_back(job);
+    }
+
+    std::string absentDevice() const { return app.dir() / "ttyUSB-absent"; }
+    std::string base(const std::string& host = "127.0.0.1") const {
+        return "http://" + host + ":" + std::to_string(app.port());
+    }
+
+    // Runs pages.mjs, which ends itself within its own deadline; its output names each check.
+    ProcessResult browse(const std::vector<std::string>& arguments) const {
+        ProcessRequest request;
+        request.program = nodeProgram;
+        request.args = {webTests + "/pages.mjs"};
+        request.args.insert(request.args.end(), arguments.begin(), arguments.end());
+        // Its output is captured beside this folder, in the scratch folder.
+        request.workDir = app.dir() / "browser";
+        fs::create_directories(request.workDir);
+        request.captureName = "browser";
+        request.input = Stream::nullDevice;
+        request.mergeErrorIntoOutput = true;
+        return StartedProcess(request).wait();
+    }
+
+    int send(const std::string& printer, int copies) const {
+        ProcessResult o = ipptool({"-t", "-d", "user=alice", "-d", "format=text/plain", "-d",
+                                   "copies=" + std::to_string(copies), "-f", "letter.txt",
+                                   app.printerUri(printer), ippTests + "/print-job.test"},
+                                  app.dir().path());
+        EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+        const std::string id = shown(o.out, "job-id");
+        return id.empty() ? 0 : std::stoi(id);
+    }
+
+    bool finished(int job, const std::string& printer) const {
+        ProcessResult o = ipptool({"-t", "-d", "job=" + std::to_string(job),
+                                   app.printerUri(printer), ippTests + "/job-state.test"},
+                                  app.dir().path());
+        const std::string state = shown(o.out, "job-state");
+        return state == "completed" || state == "canceled" || state == "aborted";
+    }
+
+    // What reaches the line until the job is done and the line has gone quiet.
+    std::string printed(int job) {
+        std::string received;
+        auto deadline = std::chrono::steady_clock::now() + jobTimeout;
+        auto quietSince = std::chrono::steady_clock::now();
+        bool left = true;
+        while (left || std::chrono::steady_clock::now() - quietSince < quietLine) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "job not finished\n" << app.log();
+                break;
+            }
+            std::size_t before = received.size();
+            line.takeWaiting(received);
+            if (received.size() != before) quietSince = std::chrono::steady_clock::now();
+            left = !finished(job, "embosser");
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return received;
+    }
+
+    PrinterAppServer app{"*"};  // a client on another address must reach it
+    Pty line;
+    std::vector<int> waiting;
+};
+
+TEST_F(WebPages, NoPageHasAnAccessibilityViolation) {
+    sendWaitingJob();
+    ProcessResult o = browse({"accessibility", base()});
+    EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+    EXPECT_EQ(occurrences(o.out, ": 0 violations"), 6u) << o.out;
+}
+
+TEST_F(WebPages, StateJobsCancelAndAddingAnEmbosser) {
+    sendWaitingJob();
+    ProcessResult o = browse({"status", base(), absentDevice(), std::to_string(waiting.front())});
+    EXPECT_EQ(o.exitStatus, 0) << o.out << o.err << app.log();
+    ProcessResult printers = app.command({"printers"});
+    EXPECT_NE(printers.out.find("Embosser in room 12"), std::string::npos) << printers.out;
+}
+
+TEST_F(WebPages, APauseCommandSetInTheBrowserReachesTheEmbosser) {
+    ProcessResult o = browse({"settings", base()});
+    ASSERT_EQ(o.exitStatus, 0) << o.out << o.err;
+    const int job = send("embosser", 2);
+    ASSERT_GT(job, 0);
+    const std::string received = printed(job);
+    const std::string newPause = "\x1bQ";  // 27,81
+    EXPECT_EQ(occurrences(received, newPause), 1u);
+    EXPECT_EQ(occurrences(received, "\x1bP"), 0u);  // the config= file's 27,80
+    Reception reception = receive(received, newPause);
+    EXPECT_EQ(reception.problems, 0) << reception.report;
+}
+
+TEST_F(WebPages, AChangeFromAnotherComputerIsRefusedAndChangesNothing) {
+    std::optional<std::string> address = otherAddress();
+    if (!address) GTEST_SKIP() << "this machine has no address but loopback";
+    sendWaitingJob();  // a job another computer must not be offered to cancel
+    ProcessResult o = browse({"remote", base(*address), base()});
+    EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+    EXPECT_FALSE(fs::exists(app.dir() / "spool/printer-1-settings.ini"));
+    // Nothing else changed either: the next job still pauses with the config= file's command.
+    const int job = send("embosser", 2);
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(occurrences(printed(job), "\x1bP"), 1u);
+}
+
+}  // namespace
