@@ -85,20 +85,16 @@ protected:
         ASSERT_TRUE(app.addPrinter("absent", "tactwrap:" + absentDevice())) << app.log();
     }
 
-    // A job still waiting for the absent device would hold up the server's shutdown.
+    // A job still waiting for its device or its line would hold up the server's shutdown.
     void TearDown() override {
-        for (int job : waiting) {
-            ipptool({"-t", "-d", "job=" + std::to_string(job), app.printerUri("absent"),
-                     ippTests + "/cancel-job.test"},
-                    app.dir().path());
-        }
+        for (const char* printer : {"embosser", "absent"}) app.command({"cancel", "-d", printer, "-a"});
     }
 
     // A job for the embosser whose device is not there: it waits, listed, with a Cancel button.
-    void sendWaitingJob() {
+    int sendWaitingJob() {
         const int job = send("absent", 1);
-        ASSERT_GT(job, 0);
-        waiting.push_back(job);
+        EXPECT_GT(job, 0);
+        return job;
     }
 
     std::string absentDevice() const { return app.dir() / "ttyUSB-absent"; }
@@ -161,7 +157,6 @@ protected:
 
     PrinterAppServer app{"*"};  // a client on another address must reach it
     Pty line;
-    std::vector<int> waiting;
 };
 
 TEST_F(WebPages, NoPageHasAnAccessibilityViolation) {
@@ -172,8 +167,17 @@ TEST_F(WebPages, NoPageHasAnAccessibilityViolation) {
 }
 
 TEST_F(WebPages, StateJobsCancelAndAddingAnEmbosser) {
-    sendWaitingJob();
-    ProcessResult o = browse({"status", base(), absentDevice(), std::to_string(waiting.front())});
+    const int waiting = sendWaitingJob();
+    // Long enough to fill the line, which nobody reads here: the first copy stays under way.
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += "The cat and the dog sat on 12 mats, line " + std::to_string(i) + ".\n";
+    app.dir().write("long.txt", text);
+    const std::string sendLong = "[\"/usr/bin/ipptool\", \"-t\", \"-d\", \"format=text/plain\", "
+                                 "\"-d\", \"copies=3\", \"-f\", \"" + (app.dir() / "long.txt") +
+                                 "\", \"" + app.printerUri("embosser") + "\", \"" + ippTests +
+                                 "/print-job.test\"]";
+    ProcessResult o = browse({"status", base(), absentDevice(), std::to_string(waiting),
+                              sendLong});
     EXPECT_EQ(o.exitStatus, 0) << o.out << o.err << app.log();
     ProcessResult printers = app.command({"printers"});
     EXPECT_NE(printers.out.find("Embosser in room 12"), std::string::npos) << printers.out;

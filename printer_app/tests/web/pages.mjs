@@ -4,8 +4,10 @@
 // application and checks what reached the embosser.
 //
 //   node pages.mjs accessibility <base URL>   every page: no axe-core violation
-//   node pages.mjs status <base URL> <absent device> <job id>
-//                                             the state, the jobs, cancelling, adding an embosser
+//   node pages.mjs status <base URL> <absent device> <job id> <command>
+//                                             the state, the jobs, cancelling, adding an
+//                                             embosser; the command (a JSON array) sends the
+//                                             embosser a job of three copies
 //   node pages.mjs settings <base URL>        a bad value named beside its field, then a new
 //                                             pause command (27,81) saved
 //   node pages.mjs remote <remote base URL> <base URL>
@@ -16,8 +18,9 @@
 // Each check that fails prints "FAILED: ..."; the exit status is the number of failures.
 import { chromium } from 'playwright-core';
 import { AxeBuilder } from '@axe-core/playwright';
+import { execFileSync } from 'node:child_process';
 
-const [mode, base, extra, jobId] = process.argv.slice(2);
+const [mode, base, extra, jobId, sendJob] = process.argv.slice(2);
 let failures = 0;
 
 function check(ok, what) {
@@ -91,6 +94,16 @@ async function status(page) {
     }
   }
   check(canceled, 'cancelled from the keyboard, the job says so');
+
+  // The live region follows the job that starts while the page is open.
+  await openPrinter(page, 'embosser');
+  const live = page.getByRole('status');
+  check(await live.innerText() === 'Ready', 'the embosser is ready');
+  const [program, ...args] = JSON.parse(sendJob);
+  execFileSync(program, args);
+  await live.filter({ hasText: /^Printing copy 1 of 3 of \S/ }).waitFor({ timeout: 60000 })
+    .then(() => check(true, 'the live region tells which copy of which document is printing'),
+          async () => check(false, `the live region says: ${await live.innerText()}`));
 
   await page.getByRole('link', { name: 'Add an embosser' }).click();
   await page.getByLabel('Name').fill('Embosser in room 12');
