@@ -1,5 +1,7 @@
 #include "page.h"
 
+#include <strings.h>
+
 #include "settings/integer.h"
 
 namespace {
@@ -51,10 +53,14 @@ std::string page(const std::string& title, const std::string& content,
 
 bool respond(pappl_client_t* client, http_status_t status, const std::string& body,
              const char* type) {
-    if (!papplClientRespond(client, status, nullptr, type, 0, body.size())) return false;
     http_t* http = papplClientGetHTTP(client);
-    if (httpWrite2(http, body.data(), body.size()) < 0) return false;
-    return httpFlushWrite(http) >= 0;
+    // PAPPL keeps the connection until its client closes it or falls silent; false closes it
+    // now when the client asked for that. The response replaces the request's fields.
+    const char* connection = httpGetField(http, HTTP_FIELD_CONNECTION);
+    const bool keep = !connection || strcasecmp(connection, "close") != 0;
+    if (!papplClientRespond(client, status, nullptr, type, 0, body.size())) return false;
+    if (httpWrite2(http, body.data(), body.size()) < 0 || httpFlushWrite(http) < 0) return false;
+    return keep;
 }
 
 bool respondRefused(pappl_client_t* client, http_status_t status, const std::string& why) {

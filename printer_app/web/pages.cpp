@@ -27,6 +27,7 @@ std::string modelOf(pappl_printer_t* printer) {
 
 std::string printerSummary(pappl_printer_t* printer) {
     return "<dl>\n<dt>State</dt><dd>" + escaped(printerStateText(printer)) +
+           "</dd>\n<dt>Model</dt><dd>" + escaped(modelOf(printer)) +
            "</dd>\n<dt>Device</dt><dd>" + escaped(deviceOf(printer)) +
            "</dd>\n<dt>Jobs waiting or printing</dt><dd>" +
            std::to_string(papplPrinterGetNumberOfActiveJobs(printer)) + "</dd>\n</dl>\n";
