@@ -163,7 +163,7 @@ TEST_F(WebPages, NoPageHasAnAccessibilityViolation) {
     sendWaitingJob();
     ProcessResult o = browse({"accessibility", base()});
     EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
-    EXPECT_EQ(occurrences(o.out, ": 0 violations"), 6u) << o.out;
+    EXPECT_EQ(occurrences(o.out, ": 0 violations"), 7u) << o.out;
 }
 
 TEST_F(WebPages, StateJobsCancelAndAddingAnEmbosser) {
@@ -202,6 +202,7 @@ TEST_F(WebPages, AChangeFromAnotherComputerIsRefusedAndChangesNothing) {
     sendWaitingJob();  // a job another computer must not be offered to cancel
     ProcessResult o = browse({"remote", base(*address), base()});
     EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+    EXPECT_EQ(occurrences(o.out, ": 0 violations"), 1u) << o.out;
     EXPECT_FALSE(fs::exists(app.dir() / "spool/printer-1-settings.ini"));
     // Nothing else changed either: the next job still pauses with the config= file's command.
     const int job = send("embosser", 2);

@@ -63,6 +63,11 @@ async function accessibility(page) {
   await axe(page, 'the settings with an error');
   await page.getByRole('link', { name: 'Add an embosser' }).click();
   await axe(page, 'adding an embosser');
+  await page.getByLabel('Name').fill('Second embosser');
+  await page.getByLabel('Serial line').fill('ttyUSB0');
+  await page.getByRole('button', { name: 'Add the embosser' }).click();
+  await page.getByRole('alert').waitFor();
+  await axe(page, 'adding an embosser, with an error');
 }
 
 async function status(page) {
@@ -163,6 +168,7 @@ async function remote(page) {
   check(response.status() === 403, `the change is refused with 403 (got ${response.status()})`);
   check((await page.getByRole('alert').innerText()).includes('Nothing was changed'),
         'the page says so');
+  await axe(page, 'the refusal');
   await page.goto(remoteBase + '/printer?id=2');
   check(await page.getByRole('button', { name: /^Cancel job/ }).count() === 0,
         'a viewer from another computer, not logged in, is offered no Cancel');
@@ -185,13 +191,13 @@ if (!modes[mode] || !base) {
 }
 // A hung browser must not hold up the tests.
 setTimeout(() => {
-  console.log('FAILED: the pages did not answer within four minutes');
+  console.log('FAILED: the pages did not answer within five minutes');
   process.exit(99);
-}, 240000).unref();
+}, 300000).unref();
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
 try {
   const page = await (await browser.newContext()).newPage();
-  page.setDefaultTimeout(30000);
+  page.setDefaultTimeout(60000);
   await modes[mode](page);
 } catch (e) {
   check(false, `the pages could be used: ${e.message}`);
