@@ -14,7 +14,6 @@
 #include "embosser_device.h"
 #include "platform/console.h"
 #include "settings/config_reader.h"
-#include "settings/text.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 
 #include <pappl/pappl.h>
 
-#include <optional>
 #include <string>
 
 std::string escaped(const std::string& text);

@@ -25,21 +25,6 @@ std::string modelOf(pappl_printer_t* printer) {
     return data.make_and_model;
 }
 
-std::string printerSummary(pappl_printer_t* printer) {
-    return "<dl>\n<dt>State</dt><dd>" + escaped(printerStateText(printer)) +
-           "</dd>\n<dt>Model</dt><dd>" + escaped(modelOf(printer)) +
-           "</dd>\n<dt>Device</dt><dd>" + escaped(deviceOf(printer)) +
-           "</dd>\n<dt>Jobs waiting or printing</dt><dd>" +
-           std::to_string(papplPrinterGetNumberOfActiveJobs(printer)) + "</dd>\n</dl>\n";
-}
-
-void addPrinterSection(pappl_printer_t* printer, void* data) {
-    auto* html = static_cast<std::string*>(data);
-    *html += "<section>\n<h2><a href=\"" + printerPath(printer) + "\">" +
-             escaped(papplPrinterGetName(printer)) + "</a></h2>\n" + printerSummary(printer) +
-             "</section>\n";
-}
-
 // May this client cancel a job of owner: an administrator may cancel any; a logged-in user
 // his own. PAPPL knows the user only once it has authorized the request.
 bool mayCancel(pappl_client_t* client, bool administrator, const std::string& owner) {
@@ -53,7 +38,7 @@ std::string jobsTable(pappl_client_t* client, pappl_printer_t* printer) {
     if (jobs.empty()) return "<p>No jobs.</p>\n";
     const bool administrator = isAdministrator(client);
     std::string html =
-        "<table>\n<caption>Jobs, newest first</caption>\n<thead><tr><th scope=\"col\">Job</th>"
+        "<table>\n<caption>Jobs of " + escaped(papplPrinterGetName(printer)) + ", newest first</caption>\n<thead><tr><th scope=\"col\">Job</th>"
         "<th scope=\"col\">Document</th><th scope=\"col\">Owner</th><th scope=\"col\">State</th>"
         "<th scope=\"col\">Message</th><th scope=\"col\">Action</th></tr></thead>\n<tbody>\n";
     for (const JobView& job : jobs) {
@@ -73,32 +58,57 @@ std::string jobsTable(pappl_client_t* client, pappl_printer_t* printer) {
     return html + "</tbody>\n</table>\n";
 }
 
+constexpr const char* liveNote =
+    "<p>Each embosser's state is read again every few seconds; a change is announced.</p>\n";
+
+std::string heading(int level, const std::string& html) {
+    const std::string tag = "h" + std::to_string(level);
+    return "<" + tag + ">" + html + "</" + tag + ">\n";
+}
+
+// What the list and an embosser's own page both show of it, under headings of the given level:
+// the state (a live region), device and model, the settings in effect, the jobs.
+std::string printerDetails(pappl_client_t* client, pappl_printer_t* printer, int level) {
+    const std::string name = escaped(papplPrinterGetName(printer));
+    return heading(level, "State") + "<p class=\"state\" role=\"status\" data-status-url=\"" +
+           printerPath(printer, "/status") + "\">" + escaped(printerStateText(printer)) +
+           "</p>\n<dl>\n<dt>Device</dt><dd>" + escaped(deviceOf(printer)) +
+           "</dd>\n<dt>Model</dt><dd>" + escaped(modelOf(printer)) + "</dd>\n</dl>\n" +
+           heading(level, "Settings in effect") + settingsSummary(printer) + "<p><a href=\"" +
+           printerPath(printer, "/settings") + "\">Change the settings of " + name + "</a></p>\n" +
+           heading(level, "Jobs") + jobsTable(client, printer);
+}
+
+struct HomePage {
+    pappl_client_t* client;
+    std::string html;
+};
+
+void addPrinterSection(pappl_printer_t* printer, void* data) {
+    auto* home = static_cast<HomePage*>(data);
+    home->html += "<section>\n" +
+                  heading(2, "<a href=\"" + printerPath(printer) + "\">" +
+                                 escaped(papplPrinterGetName(printer)) + "</a>") +
+                  printerDetails(home->client, printer, 3) + "</section>\n";
+}
+
 }  // namespace
 
 bool homePage(pappl_client_t* client, void*) {
-    std::string sections;
-    papplSystemIteratePrinters(papplClientGetSystem(client), addPrinterSection, &sections);
-    if (sections.empty()) {
-        sections = "<p>No embosser is set up yet. <a href=\"/add\">Add an embosser</a>.</p>\n";
-    }
-    return respond(client, HTTP_STATUS_OK, page("Embossers", sections, "/"));
+    HomePage home{client, ""};
+    papplSystemIteratePrinters(papplClientGetSystem(client), addPrinterSection, &home);
+    const std::string content =
+        home.html.empty()
+            ? "<p>No embosser is set up yet. <a href=\"/add\">Add an embosser</a>.</p>\n"
+            : liveNote + home.html;
+    return respond(client, HTTP_STATUS_OK, page("Embossers", content, "/"));
 }
 
 bool printerPage(pappl_client_t* client, void*) {
     Form form(client);
     pappl_printer_t* printer = printerOf(client, form["id"]);
     if (!printer) return respondRefused(client, HTTP_STATUS_NOT_FOUND, "There is no such embosser.");
-    std::string content =
-        "<h2>State</h2>\n"
-        "<p>The state is read again every few seconds; a change is announced.</p>\n"
-        "<p id=\"state\" role=\"status\" data-status-url=\"" + printerPath(printer, "/status") +
-        "\">" + escaped(printerStateText(printer)) + "</p>\n"
-        "<dl>\n<dt>Device</dt><dd>" + escaped(deviceOf(printer)) + "</dd>\n<dt>Model</dt><dd>" +
-        escaped(modelOf(printer)) + "</dd>\n</dl>\n"
-        "<h2>Settings in effect</h2>\n" + settingsSummary(printer) +
-        "<p><a href=\"" + printerPath(printer, "/settings") + "\">Change the settings of " +
-        escaped(papplPrinterGetName(printer)) + "</a></p>\n"
-        "<h2>Jobs</h2>\n" + jobsTable(client, printer);
+    const std::string content = liveNote + printerDetails(client, printer, 2);
     return respond(client, HTTP_STATUS_OK, page(papplPrinterGetName(printer), content));
 }
 

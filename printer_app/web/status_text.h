@@ -18,5 +18,5 @@ struct JobView {
     bool active = false;  // not yet completed, canceled or aborted
 };
 
-// The printer's jobs, newest first: the active ones and the last finished ones.
+// The printer's last jobs, newest first.
 std::vector<JobView> jobsOf(pappl_printer_t* printer);

@@ -17,7 +17,7 @@ a[aria-current="page"] { font-weight: bold; text-decoration: none; }
 :focus-visible { outline: 3px solid #1a1a1a; outline-offset: 2px; }
 dt { font-weight: bold; }
 dd { margin: 0 0 0.5rem 1rem; }
-#state { font-size: 1.3rem; font-weight: bold; border-left: 6px solid #1a1a1a;
+.state { font-size: 1.3rem; font-weight: bold; border-left: 6px solid #1a1a1a;
   padding-left: 0.5rem; }
 table { border-collapse: collapse; width: 100%; }
 caption { text-align: left; font-weight: bold; padding: 0.3rem 0; }
@@ -36,22 +36,22 @@ button { font-size: 1rem; padding: 0.4rem 1rem; color: #ffffff; background: #003
 button:hover { background: #002a6b; }
 )";
 
-// Reads the printer's state every few seconds and changes the live region only when the words
+// Reads each embosser's state every few seconds and changes its live region only when the words
 // changed, so a screen reader announces each change once and no more often than one can follow.
 constexpr const char* statusScript = R"(document.addEventListener('DOMContentLoaded', function () {
-  var region = document.querySelector('[data-status-url]');
-  if (!region) return;
-  var url = region.getAttribute('data-status-url');
-  function poll() {
-    fetch(url, { cache: 'no-store' })
-      .then(function (r) { return r.ok ? r.text() : null; })
-      .then(function (text) {
-        if (text !== null && text !== region.textContent) region.textContent = text;
-      })
-      .catch(function () {})
-      .finally(function () { setTimeout(poll, 4000); });
-  }
-  setTimeout(poll, 4000);
+  document.querySelectorAll('[data-status-url]').forEach(function (region) {
+    var url = region.getAttribute('data-status-url');
+    function poll() {
+      fetch(url, { cache: 'no-store' })
+        .then(function (r) { return r.ok ? r.text() : null; })
+        .then(function (text) {
+          if (text !== null && text !== region.textContent) region.textContent = text;
+        })
+        .catch(function () {})
+        .finally(function () { setTimeout(poll, 4000); });
+    }
+    setTimeout(poll, 4000);
+  });
 });
 )";
 
