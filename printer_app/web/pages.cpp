@@ -59,7 +59,7 @@ std::string jobsTable(pappl_client_t* client, pappl_printer_t* printer) {
 }
 
 constexpr const char* liveNote =
-    "<p>Each embosser's state is read again every few seconds; a change is announced.</p>\n";
+    "<p>The state is read again every few seconds; a change is announced.</p>\n";
 
 std::string heading(int level, const std::string& html) {
     const std::string tag = "h" + std::to_string(level);
