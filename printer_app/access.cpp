@@ -1,11 +1,12 @@
-// Who may change what. PAPPL 1.3 opens its web forms to everyone when no login is set up,
-// lets anyone pause or resume a printer from the printer's page and enable or disable it over
-// IPP, and lets anyone cancel, hold or release anyone's job. Here:
+// Who may change what. PAPPL 1.3 lets everyone administer when no login is set up, lets anyone
+// enable or disable a printer over IPP, and lets anyone cancel, hold or release anyone's job.
+// Here:
 // - the machine itself (loopback or the domain socket) administers without a login; another
 //   computer only when the server has an auth-service, after a login over an encrypted
-//   connection (PAPPL's own check), never without one; for the web forms and IPP alike;
-// - the pages and printing stay open to everyone, the jobs list too, also with an
-//   auth-service (unless an administrator gives a printer a print group);
+//   connection (PAPPL's own check), never without one; for the web pages (web/, which ask
+//   papplClientIsAuthorized) and IPP alike;
+// - the pages and printing stay open to everyone, also with an auth-service (unless an
+//   administrator gives a printer a print group);
 // - a job is cancelled, held, released or added to only by its owner (the requesting user, or
 //   the user who logged in) or an administrator.
 // This takes the place of the library's own functions, public and internal, with their PAPPL
@@ -16,7 +17,6 @@
 #include <sys/socket.h>
 
 #include <cstring>
-#include <string_view>
 
 namespace {
 
@@ -29,16 +29,6 @@ Function* library(const char* name) {
 bool fromThisMachine(pappl_client_t* client) {
     http_addr_t* address = httpGetAddress(papplClientGetHTTP(client));
     return address && (httpAddrFamily(address) == AF_LOCAL || httpAddrLocalhost(address));
-}
-
-// A printer's list of jobs (/<printer>/jobs) is a page to look at; its buttons post forms,
-// which are checked.
-bool viewingJobs(pappl_client_t* client) {
-    if (papplClientGetMethod(client) != HTTP_STATE_GET) return false;
-    const std::string_view uri = papplClientGetURI(client);
-    const std::string_view suffix = "/jobs";
-    return uri.size() > suffix.size() &&
-           uri.compare(uri.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool ownsJob(pappl_client_t* client, pappl_job_t* job) {
@@ -73,29 +63,6 @@ http_status_t papplClientIsAuthorized(pappl_client_t* client) {
     if (fromThisMachine(client)) return HTTP_STATUS_CONTINUE;
     if (!papplSystemGetAuthService(papplClientGetSystem(client))) return HTTP_STATUS_FORBIDDEN;
     return authorize(client);
-}
-
-bool papplClientHTMLAuthorize(pappl_client_t* client) {
-    static auto* authorize = library<bool(pappl_client_t*)>(__func__);
-    if (!client) return false;
-    if (viewingJobs(client)) return true;
-    // With an auth-service, PAPPL asks for the login (through the check above); without one
-    // it would let everybody in, or ask for its web password, which opens nothing here.
-    if (papplSystemGetAuthService(papplClientGetSystem(client))) return authorize(client);
-    const http_status_t status = papplClientIsAuthorized(client);
-    if (status == HTTP_STATUS_CONTINUE) return true;
-    papplClientRespond(client, status, nullptr, nullptr, 0, 0);
-    return false;
-}
-
-// The printer's page pauses, resumes and holds the printer and makes it the default without
-// asking anybody.
-void _papplPrinterWebHome(pappl_client_t* client, pappl_printer_t* printer) {
-    static auto* show = library<void(pappl_client_t*, pappl_printer_t*)>(__func__);
-    if (papplClientGetMethod(client) == HTTP_STATE_POST && !papplClientHTMLAuthorize(client)) {
-        return;
-    }
-    show(client, printer);
 }
 
 // PAPPL asks this before every operation on a printer or a job; it lets any printing user

@@ -21,10 +21,12 @@
 #include "job_queue.h"
 #include "job_stops.h"
 #include "print_job.h"
+#include "printer_settings.h"
 #include "replacement_check.h"
 #include "settings/integer.h"
 #include "state_file.h"
 #include "tactwrap_runs.h"
+#include "web/web_pages.h"
 
 namespace {
 
@@ -115,7 +117,7 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
     startGroupReaper();
     const std::string spool = option("spool-directory") ? option("spool-directory") : defaultSpool();
     pappl_system_t* system = papplSystemCreate(
-        PAPPL_SOPTIONS_MULTI_QUEUE | PAPPL_SOPTIONS_WEB_INTERFACE, appName, port,
+        PAPPL_SOPTIONS_MULTI_QUEUE, appName, port,
         "_print,_universal", spool.empty() ? nullptr : spool.c_str(), option("log-file"),
         logLevel(option("log-level")), option("auth-service"), false);
     if (!system) return nullptr;
@@ -130,6 +132,10 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
     // read, so the drivers (set above) come first.
     useStateFile(system, stateFilePath(appName));
     queueLoadedJobs(system);
+    // The application's own pages take the place of PAPPL's (turned off above); settings saved
+    // there are kept beside the jobs.
+    setSettingsFolder(spool.empty() ? papplGetTempDir() : spool);
+    addWebPages(system, drivers[0]);
     return system;
 }
 

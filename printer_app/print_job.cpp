@@ -15,6 +15,7 @@
 #include "job_progress.h"
 #include "job_stops.h"
 #include "pdf_text_taker.h"
+#include "printer_settings.h"
 #include "settings/config_reader.h"
 #include "child_process.h"
 #include "tactwrap_runs.h"
@@ -125,7 +126,10 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) 
     JobFolder folder;
     if (!folder.made()) return fail(job, deviceUri, "Cannot make a folder for the job");
     ProgressRecord progress(job, copiesOf(job), folder.path());
-    if (std::optional<std::string> why = writeSettings(*target, folder)) {
+    // Settings saved on the web take the place of the device URI's config= file.
+    DeviceTarget inEffect = *target;
+    inEffect.settingsFile = settingsFileInEffect(papplJobGetPrinter(job), target->settingsFile);
+    if (std::optional<std::string> why = writeSettings(inEffect, folder)) {
         return fail(job, deviceUri, *why);
     }
     JobStop stop(job);

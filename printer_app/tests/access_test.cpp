@@ -92,18 +92,14 @@ protected:
     }
 
     // Posts a form from address as a browser would: with the session field of a page that
-    // address has loaded (the printer's page, open to everyone).
+    // address has loaded (the embosser's settings, open to everyone to look at).
     HttpAnswer post(const std::string& address, const std::string& path,
                     std::vector<std::pair<std::string, std::string>> fields) const {
-        HttpAnswer page = httpRequest(address, app.port(), "GET", "/embosser/");
+        HttpAnswer page = httpRequest(address, app.port(), "GET", "/settings?id=1");
         std::optional<std::string> session = hiddenField(page.body, "session");
         EXPECT_TRUE(session) << page.status << page.body;
         fields.insert(fields.begin(), {"session", session.value_or("")});
         return httpRequest(address, app.port(), "POST", path, {}, formBody(fields));
-    }
-
-    std::string homePage() const {
-        return httpRequest(localhost, app.port(), "GET", "/").body;
     }
 
     PrinterAppServer app{Listen::everywhere};
@@ -111,12 +107,10 @@ protected:
     Pty line;
 };
 
-const std::vector<std::pair<std::string, std::string>> renameSystem = {
-    {"dns_sd_name", "Renamed"}, {"location", "Elsewhere"},
-    {"geo_location_lat", ""},   {"geo_location_lon", ""},
-    {"organization", ""},       {"organizational_unit", ""},
-    {"contact_name", ""},       {"contact_email", ""},
-    {"contact_telephone", ""}};
+// The settings page's fields, with a pause command of its own.
+const std::vector<std::pair<std::string, std::string>> newSettings = {
+    {"id", "1"},         {"pause", "1"},      {"pausecommand", "27,81"}, {"reset", "27,64"},
+    {"baudrate", "960"}, {"parity", "0"},     {"wordlength", "8"}};
 
 TEST_F(Strangers, WebFormsFromAnotherComputerAreRefusedAndChangeNothing) {
     struct Case {
@@ -125,29 +119,27 @@ TEST_F(Strangers, WebFormsFromAnotherComputerAreRefusedAndChangeNothing) {
         std::vector<std::pair<std::string, std::string>> fields;
     };
     const Case cases[] = {
-        {"delete the printer", "/embosser/delete", {}},
-        {"pause the printer", "/embosser/", {{"action", "pause-printer"}}},
-        {"hold new jobs", "/embosser/", {{"action", "hold-new-jobs"}}},
-        {"add a printer", "/addprinter",
-         {{"printer_name", "evil"}, {"driver_name", "varnok_d2"},
-          {"device_uri", "socket://" + *other + ":9"}}},
-        {"rename the system", "/config", renameSystem},
-        {"change the printer", "/embosser/config", {{"location", "Elsewhere"}}},
-        {"cancel all jobs", "/embosser/cancelall", {}},
+        {"add an embosser", "/add", {{"name", "evil"}, {"device", line.path()}}},
+        {"change the settings", "/settings", newSettings},
     };
+    const std::string settingsBefore = httpRequest(localhost, app.port(), "GET", "/settings?id=1").body;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HttpAnswer answer = post(*other, c.path, c.fields);
         EXPECT_EQ(answer.status, 403) << answer.body;
+        EXPECT_NE(answer.body.find("Nothing was changed"), std::string::npos) << answer.body;
         EXPECT_EQ(printers(), "embosser\n");
-        EXPECT_EQ(printerState(), "idle");
-        EXPECT_EQ(homePage().find("Renamed"), std::string::npos);
-        EXPECT_EQ(homePage().find("Elsewhere"), std::string::npos);
-        EXPECT_EQ(httpRequest(localhost, app.port(), "GET", "/embosser/").body.find("Elsewhere"),
+        EXPECT_EQ(httpRequest(localhost, app.port(), "GET", "/settings?id=1").body.find("27,81"),
                   std::string::npos);
     }
+    // PAPPL's own administration pages, which anybody could use, are not served at all.
+    for (const char* page : {"/addprinter", "/config", "/embosser/delete", "/embosser/config"}) {
+        SCOPED_TRACE(page);
+        EXPECT_EQ(httpRequest(*other, app.port(), "GET", page).status, 404);
+        EXPECT_EQ(printers(), "embosser\n");
+    }
     // Looking stays open.
-    for (const char* page : {"/", "/embosser/", "/embosser/jobs"}) {
+    for (const char* page : {"/", "/printer?id=1", "/settings?id=1"}) {
         SCOPED_TRACE(page);
         HttpAnswer answer = httpRequest(*other, app.port(), "GET", page);
         EXPECT_EQ(answer.status, 200);
@@ -162,24 +154,14 @@ TEST_F(Strangers, WebFormsFromAnotherComputerAreRefusedAndChangeNothing) {
 }
 
 TEST_F(Strangers, WebFormsFromThisMachineAdministerWithoutALogin) {
-    HttpAnswer added = post(localhost, "/addprinter",
-                            {{"printer_name", "second"}, {"driver_name", "varnok_d2"},
-                             {"device_uri", "tactwrap:" + line.path()}});
-    EXPECT_NE(added.status, 403) << added.body;
+    HttpAnswer added = post(localhost, "/add", {{"name", "second"}, {"device", line.path()}});
+    EXPECT_EQ(added.status, 303) << added.body;
     EXPECT_EQ(printers(), "embosser\nsecond\n");
 
-    HttpAnswer renamed = post(localhost, "/config", renameSystem);
-    EXPECT_EQ(renamed.status, 200) << renamed.body;
-    EXPECT_NE(homePage().find("Renamed"), std::string::npos);
-
-    HttpAnswer paused = post(localhost, "/embosser/", {{"action", "pause-printer"}});
-    EXPECT_EQ(paused.status, 200);
-    EXPECT_EQ(printerState(), "stopped");
-
-    // Done, it sends the browser back to the home page.
-    HttpAnswer deleted = post(localhost, "/embosser/delete", {});
-    EXPECT_TRUE(deleted.status == 200 || deleted.status == 302) << deleted.status;
-    EXPECT_EQ(printers(), "second\n");
+    HttpAnswer changed = post(localhost, "/settings", newSettings);
+    EXPECT_EQ(changed.status, 200) << changed.body;
+    EXPECT_NE(httpRequest(localhost, app.port(), "GET", "/settings?id=1").body.find("27,81"),
+              std::string::npos);
 }
 
 TEST_F(Strangers, IppAdministrationFromAnotherComputerIsRefused) {
@@ -220,9 +202,8 @@ TEST_F(Strangers, OnlyTheOwnerOrAnAdministratorChangesAJob) {
         EXPECT_EQ(jobState(job), "processing");
     }
     {
-        SCOPED_TRACE("the web interface's cancel button");
-        HttpAnswer answer = post(*other, "/embosser/jobs",
-                                 {{"job-id", id}, {"action", "cancel-job"}});
+        SCOPED_TRACE("the web page's cancel button");
+        HttpAnswer answer = post(*other, "/cancel", {{"id", "1"}, {"job", id}});
         EXPECT_EQ(answer.status, 403) << answer.body;
         EXPECT_EQ(jobState(job), "processing");
     }

@@ -99,12 +99,21 @@ TEST_F(ClientValues, UnsafeNamesAreRefusedWhenSentAndNeverReachTheStateFile) {
     // An administrator's texts go there too.
     std::string located = ipp("set-printer-location.test", {{"location", injected}});
     EXPECT_TRUE(refusedNaming(located, "printer-location")) << located;
+    // And the web pages' forms: a new embosser's name, a setting.
     std::string session = hiddenField(
-        httpRequest("127.0.0.1", app.port(), "GET", "/embosser/config").body, "session")
-                              .value_or("");
-    HttpAnswer form = httpRequest("127.0.0.1", app.port(), "POST", "/embosser/config", {},
-                                  formBody({{"session", session}, {"location", injected}}));
-    EXPECT_NE(form.body.find("Invalid form submission."), std::string::npos) << form.body;
+        httpRequest("127.0.0.1", app.port(), "GET", "/add").body, "session").value_or("");
+    const std::vector<std::vector<std::pair<std::string, std::string>>> forms = {
+        {{"session", session}, {"name", injected}, {"device", line.path()}},
+        {{"session", session}, {"id", "1"}, {"pausecommand", "27,80\n[evil]"}},
+    };
+    for (const auto& fields : forms) {
+        HttpAnswer form = httpRequest("127.0.0.1", app.port(), "POST",
+                                      fields[1].first == "name" ? "/add" : "/settings", {},
+                                      formBody(fields));
+        EXPECT_EQ(form.status, 400) << form.body;
+        EXPECT_NE(form.body.find("Nothing was changed."), std::string::npos) << form.body;
+    }
+    EXPECT_EQ(app.command({"printers"}).out, "embosser\n");
 
     // The jobs sent end (the line takes them) before the server is stopped, as a stop waits
     // for the jobs under way.
@@ -122,7 +131,7 @@ TEST_F(ClientValues, UnsafeNamesAreRefusedWhenSentAndNeverReachTheStateFile) {
     EXPECT_EQ(state.find("evil"), std::string::npos) << state;
     EXPECT_EQ(state.find("</Printer>\n<Printer"), std::string::npos) << state;
     EXPECT_EQ(app.command({"printers"}).out, "embosser\n");
-    EXPECT_EQ(app.log().find("Bad "), std::string::npos) << app.log();
+    EXPECT_EQ(app.log().find(" definition on line"), std::string::npos) << app.log();
     // The jobs are still there, under their own printer.
     std::string jobs = app.command({"jobs", "-d", "embosser"}).out;
     EXPECT_NE(jobs.find("kept"), std::string::npos) << jobs << state;

@@ -1,7 +1,7 @@
 // The printer application's own decisions: which device and settings a URI names, which
 // formats it takes and which tactwrap runs print them, which serial devices it offers, which
-// of tactwrap's lines say how far a job has come, the text it takes out of a PDF, and whose turn
-// it is on each line.
+// of tactwrap's lines say how far a job has come, the text it takes out of a PDF, whose turn
+// it is on each line, and which settings an administrator may save.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 #include "embosser_device.h"
 #include "line_turn.h"
 #include "pdf_text.h"
+#include "printer_settings.h"
 #include "support/hand_made_pdf.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
@@ -48,6 +49,41 @@ TEST(PrinterAppParts, DeviceUriNamesTheDeviceAndTheSettingsFile) {
         if (!target) continue;
         EXPECT_EQ(target->device, c.device);
         EXPECT_EQ(target->settingsFile, c.settings);
+    }
+}
+
+// A value is saved only as the configuration reader would take it back from the file.
+TEST(PrinterAppParts, SettingsAreCheckedAsTheConfigurationReaderReadsThem) {
+    struct Case {
+        const char* key;
+        const char* value;
+        const char* problem;  // part of what is said; nullptr: good
+    };
+    const std::string tooLong(300, '1');
+    const Case cases[] = {
+        {"pausecommand", "27,80", nullptr},
+        {"pausecommand", "", nullptr},  // left out: the default
+        {"reset", "27,64,0,27,82", nullptr},
+        {"baudrate", "1920", nullptr},
+        {"baudrate", "fast", "Invalid number: \"fast\""},
+        {"baudrate", "300000000", "Number too large"},
+        {"baudrate", "-300000000", "Number too small"},
+        {"parity", "odd", "Invalid number"},
+        {"wordlength", "8", nullptr},
+        {"wordlength", "8 bits", "Invalid number"},
+        {"pause", "0", nullptr},
+        // What the file cannot hold as written: a comment, a second line, a line too long.
+        {"pausecommand", "27;80", "cannot hold"},
+        {"pausecommand", "27,80\r\nbaudrate=1", "cannot hold"},
+        {"reset", tooLong.c_str(), "cannot hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        std::optional<std::string> problem = settingProblem(c.key, c.value);
+        ASSERT_EQ(problem.has_value(), c.problem != nullptr) << problem.value_or("");
+        if (problem) {
+            EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+        }
     }
 }
 

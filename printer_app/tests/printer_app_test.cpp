@@ -803,6 +803,10 @@ TEST_F(PrinterApp, JobsFromSixClientsAtOnceEachArriveOnce) {
             return notEnded < ids.size();
         },
         std::chrono::seconds(600));
+    for (int id : ids) {
+        const auto state = jobState(id);
+        EXPECT_EQ(state.first, "completed") << "job " << id << ": " << state.second;
+    }
     std::vector<std::string> bodies = bodiesOf(received, any);
     std::sort(bodies.begin(), bodies.end());
     std::sort(expected.begin(), expected.end());

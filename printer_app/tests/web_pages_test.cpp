@@ -1,198 +1,213 @@
-// The application's web pages under a real browser and under clients that send what no
-// browser would: every page arrives whole in every language PAPPL translates and in one it
-// does not, and nothing a client sends stops the server for the others.
+// The application's web pages in headless Chromium (tests/web/pages.mjs, with Playwright and
+// axe-core): read, used from the keyboard by their labels, and changed from this machine and
+// from another; a pause command set in the browser is checked on the embosser's line.
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <memory>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "reception.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
-#include "support/web_client.h"
-#include "temp_dir.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
-const std::string chromium = "/usr/bin/chromium";
-const std::string localhost = "127.0.0.1";
+const std::string webTests = WEB_TESTS_DIR;
+const std::string ippTests = IPP_TESTS_DIR;
+const std::string nodeProgram = "/usr/bin/node";
+const std::string settings = "[tactform]\r\nreset=27,64,0,27,82\r\npausecommand=27,80,\r\n";
+constexpr auto jobTimeout = std::chrono::seconds(90);
+constexpr auto quietLine = std::chrono::milliseconds(1500);
 
-// Every page of the web interface: the system's and the printer's.
-const std::vector<std::string> pages = {
-    "/",                    "/addprinter",         "/config",
-    "/embosser/",           "/embosser/jobs",      "/embosser/config",
-    "/embosser/delete",     "/embosser/media",     "/embosser/printing",
-    "/embosser/cancelall",
-};
-// PAPPL's own translations, and one it has not.
-const std::vector<std::string> languages = {"en", "de", "fr", "ja", "es", "it", "zz"};
+// This machine's first IPv4 address that is not loopback: a client there is "another
+// computer" to the application.
+std::optional<std::string> otherAddress() {
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return std::nullopt;
+    std::optional<std::string> found;
+    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_UP) ||
+            (a->ifa_flags & IFF_LOOPBACK)) {
+            continue;
+        }
+        char text[INET_ADDRSTRLEN];
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
+        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) found = text;
+    }
+    freeifaddrs(list);
+    return found;
+}
+
+// The value ipptool shows for an attribute ("job-id (integer) = 3").
+std::string shown(const std::string& output, const std::string& name) {
+    std::size_t at = output.find(name + " (");
+    if (at == std::string::npos) return "";
+    at = output.find(" = ", at);
+    if (at == std::string::npos) return "";
+    at += 3;
+    return output.substr(at, output.find('\n', at) - at);
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
 
 class WebPages : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(app.running()) << app.problem();
-        // The application runs as an ordinary user.
+        ASSERT_TRUE(fs::exists(webTests + "/node_modules/playwright-core"))
+            << "Playwright is not installed: npm ci --prefix printer_app/tests/web "
+               "(scripts/test.sh does it)";
+        app.dir().write("embosser.ini", settings);
+        app.dir().write("letter.txt", "Dear reader,\n\nThe cat and the dog sat on 12 mats.\n");
         ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
-        ASSERT_TRUE(app.addPrinter("embosser", "tactwrap:" + line.path())) << app.log();
+        ASSERT_TRUE(app.addPrinter(
+            "embosser", "tactwrap:" + line.path() + "?config=" + (app.dir() / "embosser.ini")))
+            << app.log();
+        ASSERT_TRUE(app.addPrinter("absent", "tactwrap:" + absentDevice())) << app.log();
     }
 
-    // A finished job, so that the pages list one.
-    void printOneJob() {
-        app.dir().write("note.txt", "A note.\n");
-        ProcessResult sent = ipptool(
-            {"-t", "-d", "filename=" + (app.dir() / "note.txt"), "-d", "jobname=note", "-d",
-             "docname=note.txt", "-d", "requester=alice", app.printerUri("embosser"),
-             std::string(IPP_TESTS_DIR) + "/named-job.test"},
-            app.dir().path());
-        ASSERT_EQ(sent.exitStatus, 0) << sent.out << sent.err;
+    // A job still waiting for its device or its line would hold up the server's shutdown.
+    void TearDown() override {
+        for (const char* printer : {"embosser", "absent"}) app.command({"cancel", "-d", printer, "-a"});
+    }
+
+    // A job for the embosser whose device is not there: it waits, listed, with a Cancel button.
+    int sendWaitingJob() {
+        const int job = send("absent", 1);
+        EXPECT_GT(job, 0);
+        return job;
+    }
+
+    std::string absentDevice() const { return app.dir() / "ttyUSB-absent"; }
+    std::string base(const std::string& host = "127.0.0.1") const {
+        return "http://" + host + ":" + std::to_string(app.port());
+    }
+
+    // Runs pages.mjs, which ends itself within its own deadline; its output names each check.
+    ProcessResult browse(const std::vector<std::string>& arguments) const {
+        ProcessRequest request;
+        request.program = nodeProgram;
+        request.args = {webTests + "/pages.mjs"};
+        request.args.insert(request.args.end(), arguments.begin(), arguments.end());
+        // Its output is captured beside this folder, in the scratch folder.
+        request.workDir = app.dir() / "browser";
+        fs::create_directories(request.workDir);
+        request.captureName = "browser";
+        request.input = Stream::nullDevice;
+        request.mergeErrorIntoOutput = true;
+        return StartedProcess(request).wait();
+    }
+
+    int send(const std::string& printer, int copies) const {
+        ProcessResult o = ipptool({"-t", "-d", "user=alice", "-d", "format=text/plain", "-d",
+                                   "copies=" + std::to_string(copies), "-f", "letter.txt",
+                                   app.printerUri(printer), ippTests + "/print-job.test"},
+                                  app.dir().path());
+        EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+        const std::string id = shown(o.out, "job-id");
+        return id.empty() ? 0 : std::stoi(id);
+    }
+
+    bool finished(int job, const std::string& printer) const {
+        ProcessResult o = ipptool({"-t", "-d", "job=" + std::to_string(job),
+                                   app.printerUri(printer), ippTests + "/job-state.test"},
+                                  app.dir().path());
+        const std::string state = shown(o.out, "job-state");
+        return state == "completed" || state == "canceled" || state == "aborted";
+    }
+
+    // What reaches the line until the job is done and the line has gone quiet.
+    std::string printed(int job) {
         std::string received;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (app.command({"jobs", "-d", "embosser"}).out.find("completed") == std::string::npos) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << app.log();
+        auto deadline = std::chrono::steady_clock::now() + jobTimeout;
+        auto quietSince = std::chrono::steady_clock::now();
+        bool left = true;
+        while (left || std::chrono::steady_clock::now() - quietSince < quietLine) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "job not finished\n" << app.log();
+                break;
+            }
+            std::size_t before = received.size();
             line.takeWaiting(received);
+            if (received.size() != before) quietSince = std::chrono::steady_clock::now();
+            left = !finished(job, "embosser");
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
+        return received;
     }
 
-    // The server still answers another client.
-    bool serving() const {
-        HttpAnswer home = httpRequest(localhost, app.port(), "GET", "/");
-        return home.status == 200 && home.complete;
-    }
-
-    std::string url(const std::string& page) const {
-        return "http://localhost:" + std::to_string(app.port()) + page;
-    }
-
-    PrinterAppServer app;
+    PrinterAppServer app{Listen::everywhere};  // a client on another address must reach it
     Pty line;
 };
 
-bool endsWithHtml(const std::string& page) {
-    const std::string end = "</html>";
-    std::size_t last = page.find_last_not_of(" \r\n\t");
-    return last != std::string::npos && last + 1 >= end.size() &&
-           page.compare(last + 1 - end.size(), end.size(), end) == 0;
+TEST_F(WebPages, NoPageHasAnAccessibilityViolation) {
+    sendWaitingJob();
+    ProcessResult o = browse({"accessibility", base()});
+    EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+    EXPECT_EQ(occurrences(o.out, ": 0 violations"), 7u) << o.out;
 }
 
-TEST_F(WebPages, EveryPageComesWholeInEveryLanguage) {
-    printOneJob();
-    for (const std::string& page : pages) {
-        for (const std::string& language : languages) {
-            SCOPED_TRACE(page + " in " + language);
-            HttpAnswer answer = httpRequest(localhost, app.port(), "GET", page,
-                                            {"Accept-Language: " + language});
-            EXPECT_EQ(answer.status, 200);
-            EXPECT_TRUE(answer.complete) << answer.body.size() << " bytes came";
-            EXPECT_TRUE(endsWithHtml(answer.body)) << answer.body.substr(
-                answer.body.size() > 200 ? answer.body.size() - 200 : 0);
-            ASSERT_TRUE(serving()) << app.log();
-        }
-    }
+TEST_F(WebPages, StateJobsCancelAndAddingAnEmbosser) {
+    const int waiting = sendWaitingJob();
+    // Long enough to fill the line, which nobody reads here: the first copy stays under way.
+    std::string text;
+    for (int i = 0; i < 4000; ++i) text += "The cat and the dog sat on 12 mats, line " + std::to_string(i) + ".\n";
+    app.dir().write("long.txt", text);
+    const std::string sendLong = "[\"/usr/bin/ipptool\", \"-t\", \"-d\", \"format=text/plain\", "
+                                 "\"-d\", \"copies=3\", \"-f\", \"" + (app.dir() / "long.txt") +
+                                 "\", \"" + app.printerUri("embosser") + "\", \"" + ippTests +
+                                 "/print-job.test\"]";
+    ProcessResult o = browse({"status", base(), absentDevice(), std::to_string(waiting),
+                              sendLong});
+    EXPECT_EQ(o.exitStatus, 0) << o.out << o.err << app.log();
+    ProcessResult printers = app.command({"printers"});
+    EXPECT_NE(printers.out.find("Embosser in room 12"), std::string::npos) << printers.out;
 }
 
-// The browser's own view of each page: the DOM it built, which holds the footer, the last
-// thing PAPPL writes, only when the page arrived whole. A browser takes seconds to start, so
-// each page is loaded in two languages, one PAPPL translates and one it does not, in turn;
-// the test above goes through every page in every language.
-TEST_F(WebPages, EveryPageLoadsWholeInABrowser) {
-    if (access(chromium.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << chromium;
-    printOneJob();
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        const std::string& page = pages[p];
-        SCOPED_TRACE(page);
-        const std::vector<std::string> inTurn = {languages[p % (languages.size() - 1)], "zz"};
-        std::vector<TempDir> profiles(inTurn.size());
-        std::vector<std::unique_ptr<StartedProcess>> browsers;
-        for (std::size_t i = 0; i < inTurn.size(); ++i) {
-            browsers.push_back(std::make_unique<StartedProcess>(toolRequest(
-                chromium,
-                {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                 "--user-data-dir=" + profiles[i].path(), "--accept-lang=" + inTurn[i],
-                 "--dump-dom", url(page)},
-                profiles[i].path(), {{"HOME", profiles[i].path()}})));
-        }
-        for (std::size_t i = 0; i < inTurn.size(); ++i) {
-            SCOPED_TRACE(inTurn[i]);
-            ProcessResult shown = browsers[i]->wait();
-            EXPECT_EQ(shown.exitStatus, 0) << shown.err;
-            EXPECT_TRUE(endsWithHtml(shown.out)) << shown.out << shown.err;
-            EXPECT_NE(shown.out.find("<div class=\"footer\">"), std::string::npos)
-                << "the page stops short:\n"
-                << shown.out.substr(shown.out.size() > 300 ? shown.out.size() - 300 : 0);
-        }
-        ASSERT_TRUE(serving()) << app.log();
-    }
+TEST_F(WebPages, APauseCommandSetInTheBrowserReachesTheEmbosser) {
+    ProcessResult o = browse({"settings", base()});
+    ASSERT_EQ(o.exitStatus, 0) << o.out << o.err;
+    const int job = send("embosser", 2);
+    ASSERT_GT(job, 0);
+    const std::string received = printed(job);
+    const std::string newPause = "\x1bQ";  // 27,81
+    EXPECT_EQ(occurrences(received, newPause), 1u);
+    EXPECT_EQ(occurrences(received, "\x1bP"), 0u);  // the config= file's 27,80
+    Reception reception = receive(received, newPause);
+    EXPECT_EQ(reception.problems, 0) << reception.report;
 }
 
-// An IPP request's header: version 2.0, the operation, request id 1.
-std::string ippHeader(uint16_t operation) {
-    return std::string("\x02\x00", 2) + static_cast<char>(operation >> 8) +
-           static_cast<char>(operation & 0xff) + std::string("\x00\x00\x00\x01", 4);
-}
-
-// One attribute: its tag, name and value, lengths in two octets.
-std::string ippAttribute(char tag, const std::string& name, const std::string& value) {
-    auto length = [](std::size_t n) {
-        return std::string{static_cast<char>((n >> 8) & 0xff), static_cast<char>(n & 0xff)};
-    };
-    return tag + length(name.size()) + name + length(value.size()) + value;
-}
-
-std::string ippPost(int port, const std::string& body, std::size_t announced) {
-    return "POST /ipp/print/embosser HTTP/1.1\r\nHost: localhost:" + std::to_string(port) +
-           "\r\nContent-Type: application/ipp\r\nContent-Length: " + std::to_string(announced) +
-           "\r\n\r\n" + body;
-}
-
-TEST_F(WebPages, RequestsNoBrowserSendsLeaveItServingOthers) {
-    const std::string printerUri = "ipp://localhost:" + std::to_string(app.port()) +
-                                   "/ipp/print/embosser";
-    const std::string operation = std::string("\x01") +
-                                  ippAttribute('\x47', "attributes-charset", "utf-8") +
-                                  ippAttribute('\x48', "attributes-natural-language", "en") +
-                                  ippAttribute('\x45', "printer-uri", printerUri);
-    const std::string validate = ippHeader(0x0004) + operation;  // Validate-Job
-    const std::string oversized = validate + ippAttribute('\x42', "job-name",
-                                                          std::string(32767, 'x')) + "\x03";
-    struct Case {
-        const char* what;
-        std::string bytes;
-    };
-    const Case cases[] = {
-        {"a garbage request line", std::string("\x16\x03\x01\x02\x00garbage\x7f\r\n\r\n", 16)},
-        {"a request line without a version", "GET /\r\n\r\n"},
-        {"a header line of 64 KB", "GET / HTTP/1.1\r\nHost: localhost\r\nX-Long: " +
-                                       std::string(65536, 'a') + "\r\n\r\n"},
-        {"an IPP request cut short", ippPost(app.port(), validate.substr(0, 20), 1000)},
-        {"an IPP attribute longer than its length says",
-         ippPost(app.port(), validate + "\x42\x00\x08job-name\x7f\xff" + "short", 4096)},
-        {"an oversized IPP attribute", ippPost(app.port(), oversized, oversized.size())},
-        {"an IPP request without its end tag", ippPost(app.port(), validate, validate.size())},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        // What comes back does not matter, only that the others are still served; the
-        // server may keep a half request waiting for the rest, so hang up after a while.
-        rawExchange(localhost, app.port(), c.bytes, std::chrono::seconds(3));
-        ASSERT_TRUE(serving()) << app.log();
-    }
-
-    // Many connections that never say anything.
-    std::vector<int> idle;
-    for (int i = 0; i < 100; ++i) {
-        int fd = openConnection(localhost, app.port());
-        if (fd >= 0) idle.push_back(fd);
-    }
-    EXPECT_EQ(idle.size(), 100u);
-    EXPECT_TRUE(serving()) << "with " << idle.size() << " idle connections\n" << app.log();
-    for (int fd : idle) close(fd);
-    EXPECT_TRUE(serving()) << app.log();
+TEST_F(WebPages, AChangeFromAnotherComputerIsRefusedAndChangesNothing) {
+    std::optional<std::string> address = otherAddress();
+    if (!address) GTEST_SKIP() << "this machine has no address but loopback";
+    sendWaitingJob();  // a job another computer must not be offered to cancel
+    ProcessResult o = browse({"remote", base(*address), base()});
+    EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+    EXPECT_EQ(occurrences(o.out, ": 0 violations"), 1u) << o.out;
+    EXPECT_FALSE(fs::exists(app.dir() / "spool/printer-1-settings.ini"));
+    // Nothing else changed either: the next job still pauses with the config= file's command.
+    const int job = send("embosser", 2);
+    ASSERT_GT(job, 0);
+    EXPECT_EQ(occurrences(printed(job), "\x1bP"), 1u);
 }
 
 }  // namespace

@@ -83,6 +83,11 @@ int32_t countResetItems(std::string_view value) {
     return static_cast<int32_t>(resetItems(value).size());
 }
 
+std::optional<std::string_view> configValueProblem(std::string_view key, std::string_view value) {
+    TCommandline scratch;
+    return applyKey(key, value, scratch);
+}
+
 SettingsStatus forEachConfigEntry(std::FILE* in, const ConfigEntryHandler& handle,
                                   Console& console) {
     std::string line;

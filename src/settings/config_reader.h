@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,10 @@ using ConfigEntryHandler =
 // unreadable.
 SettingsStatus forEachConfigEntry(std::FILE* in, const ConfigEntryHandler& handle,
                                   Console& console);
+
+// What the reader would say is wrong with value for key ("Invalid number", ...), as it says it
+// when reading a file; nothing when it would take the value.
+std::optional<std::string_view> configValueProblem(std::string_view key, std::string_view value);
 
 SettingsStatus readConfigFile(const std::string& name, TCommandline& settings, Console& console);
 

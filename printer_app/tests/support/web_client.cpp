@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 int openConnection(const std::string& address, int port) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -26,11 +27,12 @@ int openConnection(const std::string& address, int port) {
 
 namespace {
 
-// Reads until the peer closes or the deadline passes.
-std::string readAll(int fd, std::chrono::steady_clock::time_point deadline) {
+// Reads until the peer closes, the deadline passes or enough() says the answer is whole.
+std::string readAll(int fd, std::chrono::steady_clock::time_point deadline,
+                    const std::function<bool(const std::string&)>& enough) {
     std::string answer;
     char buffer[8192];
-    while (true) {
+    while (!enough(answer)) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
@@ -63,18 +65,51 @@ bool unchunk(const std::string& raw, std::string& body) {
     }
 }
 
-}  // namespace
-
-std::string rawExchange(const std::string& address, int port, const std::string& bytes,
-                        std::chrono::seconds timeout) {
+// Sends bytes and reads what comes back until enough() says it is whole.
+std::string exchange(const std::string& address, int port, const std::string& bytes,
+                     std::chrono::seconds timeout,
+                     const std::function<bool(const std::string&)>& enough) {
     int fd = openConnection(address, port);
     if (fd < 0) return "";
     std::string answer;
     if (write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())) {
-        answer = readAll(fd, std::chrono::steady_clock::now() + timeout);
+        answer = readAll(fd, std::chrono::steady_clock::now() + timeout, enough);
     }
     close(fd);
     return answer;
+}
+
+// The answer in raw; framed tells whether its body has a length or chunks, so that its end
+// can be known before the connection closes.
+HttpAnswer parseAnswer(const std::string& raw, bool& framed) {
+    HttpAnswer answer;
+    framed = false;
+    std::size_t headEnd = raw.find("\r\n\r\n");
+    if (raw.rfind("HTTP/1.", 0) != 0 || headEnd == std::string::npos) return answer;
+    answer.status = std::atoi(raw.c_str() + raw.find(' ') + 1);
+    answer.headers = raw.substr(0, headEnd);
+    const std::string rest = raw.substr(headEnd + 4);
+    const std::string head = lower(answer.headers);
+    if (head.find("transfer-encoding: chunked") != std::string::npos) {
+        framed = true;
+        answer.complete = unchunk(rest, answer.body);
+    } else if (std::size_t at = head.find("content-length: "); at != std::string::npos) {
+        framed = true;
+        std::size_t length = std::strtoul(head.c_str() + at + 16, nullptr, 10);
+        answer.body = rest.substr(0, length);
+        answer.complete = rest.size() >= length;
+    } else {
+        answer.body = rest;
+        answer.complete = true;
+    }
+    return answer;
+}
+
+}  // namespace
+
+std::string rawExchange(const std::string& address, int port, const std::string& bytes,
+                        std::chrono::seconds timeout) {
+    return exchange(address, port, bytes, timeout, [](const std::string&) { return false; });
 }
 
 HttpAnswer httpRequest(const std::string& address, int port, const std::string& method,
@@ -88,26 +123,13 @@ HttpAnswer httpRequest(const std::string& address, int port, const std::string& 
                    std::to_string(body.size()) + "\r\n";
     }
     request += "\r\n" + body;
-    const std::string raw = rawExchange(address, port, request);
-
-    HttpAnswer answer;
-    std::size_t headEnd = raw.find("\r\n\r\n");
-    if (raw.rfind("HTTP/1.", 0) != 0 || headEnd == std::string::npos) return answer;
-    answer.status = std::atoi(raw.c_str() + raw.find(' ') + 1);
-    answer.headers = raw.substr(0, headEnd);
-    const std::string rest = raw.substr(headEnd + 4);
-    const std::string head = lower(answer.headers);
-    if (head.find("transfer-encoding: chunked") != std::string::npos) {
-        answer.complete = unchunk(rest, answer.body);
-    } else if (std::size_t at = head.find("content-length: "); at != std::string::npos) {
-        std::size_t length = std::strtoul(head.c_str() + at + 16, nullptr, 10);
-        answer.body = rest.substr(0, length);
-        answer.complete = rest.size() >= length;
-    } else {
-        answer.body = rest;
-        answer.complete = true;
-    }
-    return answer;
+    // PAPPL keeps some connections open after its answer, whatever the request asked.
+    bool framed = false;
+    const std::string raw =
+        exchange(address, port, request, std::chrono::seconds(30), [&](const std::string& so) {
+            return parseAnswer(so, framed).complete && framed;
+        });
+    return parseAnswer(raw, framed);
 }
 
 std::string formBody(const std::vector<std::pair<std::string, std::string>>& fields) {

@@ -1,0 +1,37 @@
+// The embosser's settings as an administrator edits them on the web: the tactform.ini keys that
+// concern the line and the copies, read, checked and written with the configuration reader's
+// own rules. Once saved they live in a file of the printer's own in the application's spool
+// folder, which from then on takes the place of the config= file of the device URI.
+#pragma once
+
+#include <pappl/pappl.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The folder the saved settings go to: the application's spool folder. Set once, before the
+// server runs.
+void setSettingsFolder(const std::string& folder);
+
+// The keys edited here, in the order they are shown and written.
+const std::vector<std::string>& editableSettingKeys();
+
+// key -> value, as written in a settings file; a key left out takes its default.
+using SettingValues = std::map<std::string, std::string>;
+
+// The file a job reads its settings from: the printer's saved settings once there are any, else
+// configFile (the device URI's config=, empty for none).
+std::string settingsFileInEffect(pappl_printer_t* printer, const std::string& configFile);
+
+// The editable keys of the settings in effect; a file that cannot be read gives none.
+SettingValues settingsInEffect(pappl_printer_t* printer);
+
+// What is wrong with a value for key, as the configuration reader would say it; nothing when
+// the reader takes it as written. An empty value is always good: it leaves the key out.
+std::optional<std::string> settingProblem(const std::string& key, const std::string& value);
+
+// Saves values as the printer's settings, whole or not at all: the lines of the file in effect
+// that set no editable key are kept, the editable keys are written after them. Says what failed.
+std::optional<std::string> saveSettings(pappl_printer_t* printer, const SettingValues& values);

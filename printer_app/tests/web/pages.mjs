@@ -1,0 +1,207 @@
+// The printer application's web pages in headless Chromium, used as a screen reader user would:
+// fields and buttons are found by their labels and names, and axe-core checks every page
+// against WCAG 2.1 A and AA. Started by printer_app/tests/web_pages_test.cpp, which runs the
+// application and checks what reached the embosser.
+//
+//   node pages.mjs accessibility <base URL>   every page: no axe-core violation
+//   node pages.mjs status <base URL> <absent device> <job id> <command>
+//                                             the state, the jobs, cancelling, adding an
+//                                             embosser; the command (a JSON array) sends the
+//                                             embosser a job of three copies
+//   node pages.mjs settings <base URL>        a bad value named beside its field, then a new
+//                                             pause command (27,81) saved
+//   node pages.mjs remote <remote base URL> <base URL>
+//                                             a change from another computer: refused, and the
+//                                             settings are as they were
+//   node pages.mjs screenshot <base URL> <PNG file>
+//
+// Each check that fails prints "FAILED: ..."; the exit status is the number of failures.
+import { chromium } from 'playwright-core';
+import { AxeBuilder } from '@axe-core/playwright';
+import { execFileSync } from 'node:child_process';
+
+const [mode, base, extra, jobId, sendJob] = process.argv.slice(2);
+let failures = 0;
+
+function check(ok, what) {
+  console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
+  if (!ok) failures += 1;
+}
+
+// The printer's id on its page's address, from the list of embossers.
+async function openPrinter(page, name) {
+  await page.goto(base + '/');
+  await page.getByRole('link', { name, exact: true }).click();
+  await page.getByRole('heading', { level: 1, name, exact: true }).waitFor();
+}
+
+async function axe(page, name) {
+  const result = await new AxeBuilder({ page })
+    .withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'])
+    .analyze();
+  console.log(`axe-core: ${name} (${page.url()}): ${result.violations.length} violations, ` +
+              `${result.passes.length} rules passed`);
+  for (const v of result.violations) {
+    console.log(`  ${v.id}: ${v.help}`);
+    for (const n of v.nodes) console.log(`    ${n.target.join(' ')}: ${n.failureSummary}`);
+  }
+  check(result.violations.length === 0, `no axe-core violation on ${name}`);
+}
+
+async function accessibility(page) {
+  await page.goto(base + '/');
+  await axe(page, 'the list of embossers');
+  await openPrinter(page, 'absent');
+  await axe(page, "the page of an embosser with a job and a device problem");
+  await openPrinter(page, 'embosser');
+  await axe(page, "the embosser's page");
+  await page.getByRole('link', { name: 'Change the settings of embosser' }).click();
+  await axe(page, 'the settings');
+  await page.getByLabel('Word length').fill('eight');
+  await page.getByRole('button', { name: 'Save settings' }).click();
+  await page.getByRole('alert').waitFor();
+  await axe(page, 'the settings with an error');
+  await page.getByRole('link', { name: 'Add an embosser' }).click();
+  await axe(page, 'adding an embosser');
+  await page.getByLabel('Name').fill('Second embosser');
+  await page.getByLabel('Serial line').fill('ttyUSB0');
+  await page.getByRole('button', { name: 'Add the embosser' }).click();
+  await page.getByRole('alert').waitFor();
+  await axe(page, 'adding an embosser, with an error');
+}
+
+async function status(page) {
+  await openPrinter(page, 'absent');
+  const state = page.getByRole('status');
+  const device = extra;
+  await state.filter({ hasText: `Cannot open ${device}: No such file or directory` })
+    .waitFor({ timeout: 60000 })
+    .then(() => check(true, 'the device problem is the state, in words'),
+          () => check(false, `the device problem is the state, in words; it says: ${state}`));
+  const row = page.getByRole('row')
+    .filter({ has: page.getByRole('rowheader', { name: jobId, exact: true }) });
+  check(await row.count() === 1 && (await row.getByRole('cell').nth(1).innerText()).length > 0,
+        'the job is listed with its owner');
+  check(await row.getByRole('cell', { name: /^(Waiting|Printing)$/ }).count() === 1,
+        'the job\'s state is in words');
+  const cancel = row.getByRole('button', { name: /^Cancel job \d+$/ });
+  check(await cancel.count() === 1, 'an administrator may cancel it');
+  await cancel.focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('heading', { level: 1, name: 'absent' }).waitFor();
+  // The job notices between two tries to open its device.
+  let canceled = false;
+  for (let tries = 0; tries < 60 && !canceled; ++tries) {
+    canceled = await row.getByRole('cell', { name: 'Canceled', exact: true }).count() === 1;
+    if (!canceled) {
+      await page.waitForTimeout(500);
+      await page.reload();
+    }
+  }
+  check(canceled, 'cancelled from the keyboard, the job says so');
+
+  // The live region follows the job that starts while the page is open.
+  await openPrinter(page, 'embosser');
+  const live = page.getByRole('status');
+  check(await live.innerText() === 'Ready', 'the embosser is ready');
+  const [program, ...args] = JSON.parse(sendJob);
+  execFileSync(program, args);
+  await live.filter({ hasText: /^Printing copy 1 of 3 of \S/ }).waitFor({ timeout: 60000 })
+    .then(() => check(true, 'the live region tells which copy of which document is printing'),
+          async () => check(false, `the live region says: ${await live.innerText()}`));
+
+  await page.getByRole('link', { name: 'Add an embosser' }).click();
+  await page.getByLabel('Name').fill('Embosser in room 12');
+  await page.getByLabel('Serial line').fill('relative/ttyUSB0');
+  await page.getByRole('button', { name: 'Add the embosser' }).click();
+  const line = page.getByLabel('Serial line');
+  check(await line.getAttribute('aria-invalid') === 'true', 'a relative device is marked invalid');
+  await page.locator('#device-error').waitFor();
+  check((await line.getAttribute('aria-describedby')).includes('device-error') &&
+        (await page.locator('#device-error').innerText()).includes('absolute path'),
+        'the field is described by its error');
+  await line.fill('/dev/ttyUSB7');
+  await page.getByRole('button', { name: 'Add the embosser' }).click();
+  await page.getByRole('heading', { level: 1, name: 'Embosser in room 12' }).waitFor();
+  const body = await page.locator('main').innerText();
+  check(body.includes('/dev/ttyUSB7') && body.includes('VARNOK D2') && body.includes('Ready'),
+        'the new embosser is on its serial line with the embosser\'s driver, and ready');
+}
+
+async function settings(page) {
+  await openPrinter(page, 'embosser');
+  check((await page.locator('main').innerText()).includes('27,80'),
+        'the settings in effect show the pause command of the config= file');
+  await page.getByRole('link', { name: 'Change the settings of embosser' }).click();
+  const pause = page.getByLabel('Pause command');
+  check(/^27,80,?$/.test(await pause.inputValue()), 'the form starts from the settings in effect');
+  await pause.fill('27,81');
+  const rate = page.getByLabel('Baud rate, in tens of baud');
+  await rate.fill('fast');
+  await page.getByRole('button', { name: 'Save settings' }).click();
+  await page.getByRole('alert').waitFor();
+  check(await rate.getAttribute('aria-invalid') === 'true', 'the bad baud rate is marked invalid');
+  const error = page.locator('#' + (await rate.getAttribute('aria-describedby')).split(' ')[1]);
+  check((await error.innerText()).includes('Invalid number'),
+        'the reason, as the configuration reader gives it, is beside the field');
+  check(await page.getByLabel('Pause command').getAttribute('aria-invalid') === null,
+        'the good value is not marked');
+  await rate.fill('1920');
+  await page.getByLabel('Parity').selectOption({ label: 'None' });
+  await page.getByRole('button', { name: 'Save settings' }).click();
+  await page.getByRole('status').filter({ hasText: 'Settings saved' }).waitFor();
+  check(true, 'the settings are saved');
+  await openPrinter(page, 'embosser');
+  check((await page.locator('main').innerText()).includes('27,81'),
+        'the printer\'s page shows the new pause command');
+}
+
+async function remote(page) {
+  const remoteBase = base;
+  const localBase = extra;
+  await page.goto(remoteBase + '/settings?id=1');
+  await page.getByLabel('Pause command').fill('27,99');
+  const [response] = await Promise.all([
+    page.waitForResponse((r) => r.request().method() === 'POST'),
+    page.getByRole('button', { name: 'Save settings' }).click(),
+  ]);
+  check(response.status() === 403, `the change is refused with 403 (got ${response.status()})`);
+  check((await page.getByRole('alert').innerText()).includes('Nothing was changed'),
+        'the page says so');
+  await axe(page, 'the refusal');
+  await page.goto(remoteBase + '/printer?id=2');
+  check(await page.getByRole('button', { name: /^Cancel job/ }).count() === 0,
+        'a viewer from another computer, not logged in, is offered no Cancel');
+  await page.goto(localBase + '/settings?id=1');
+  check(/^27,80,?$/.test(await page.getByLabel('Pause command').inputValue()),
+        'the pause command is as it was');
+}
+
+async function screenshot(page) {
+  await page.setViewportSize({ width: 1000, height: 900 });
+  await openPrinter(page, 'embosser');
+  await page.screenshot({ path: extra, fullPage: true });
+  console.log(`screenshot: ${extra}`);
+}
+
+const modes = { accessibility, status, settings, remote, screenshot };
+if (!modes[mode] || !base) {
+  console.error('usage: node pages.mjs accessibility|status|settings|remote|screenshot URL [...]');
+  process.exit(100);
+}
+// A hung browser must not hold up the tests.
+setTimeout(() => {
+  console.log('FAILED: the pages did not answer within five minutes');
+  process.exit(99);
+}, 300000).unref();
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
+try {
+  const page = await (await browser.newContext()).newPage();
+  page.setDefaultTimeout(60000);
+  await modes[mode](page);
+} catch (e) {
+  check(false, `the pages could be used: ${e.message}`);
+} finally {
+  await browser.close();
+}
+process.exit(failures);

@@ -1,0 +1,108 @@
+// Adding an embosser: a name and the serial line it is on, found or typed. The printer gets the
+// tactwrap: device and the application's one driver.
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "embosser_device.h"
+#include "page.h"
+#include "pages.h"
+#include "settings/text.h"
+
+namespace {
+
+constexpr std::size_t longestName = 127;
+
+using Problems = std::map<std::string, std::string>;
+
+std::string describedBy(const std::string& key, const Problems& problems) {
+    const bool bad = problems.count(key) != 0;
+    return " aria-describedby=\"" + key + "-hint" + (bad ? " " + key + "-error" : "") + "\"" +
+           (bad ? " aria-invalid=\"true\"" : "");
+}
+
+std::string errorHtml(const std::string& key, const Problems& problems) {
+    auto found = problems.find(key);
+    if (found == problems.end()) return "";
+    return "<p class=\"error\" id=\"" + key + "-error\">Error: " + escaped(found->second) + "</p>\n";
+}
+
+std::string formHtml(pappl_client_t* client, const std::string& name, const std::string& device,
+                     const Problems& problems) {
+    const std::vector<std::string> lines = serialDevices("/dev");
+    std::string found = lines.empty() ? "No serial line was found on this computer."
+                                      : "Found on this computer:";
+    for (std::size_t i = 0; i < lines.size(); ++i) found += (i ? ", " : " ") + lines[i];
+    std::string html = "<form action=\"/add\" method=\"post\">\n" + formToken(client) +
+                       "<div class=\"field\">\n<label for=\"name\">Name</label>\n"
+                       "<input type=\"text\" id=\"name\" name=\"name\" required value=\"" +
+                       escaped(name) + "\"" + describedBy("name", problems) + ">\n"
+                       "<p class=\"hint\" id=\"name-hint\">How clients see the embosser, e.g. "
+                       "Embosser in room 12.</p>\n" + errorHtml("name", problems) + "</div>\n"
+                       "<div class=\"field\">\n<label for=\"device\">Serial line</label>\n"
+                       "<input type=\"text\" id=\"device\" name=\"device\" required "
+                       "list=\"serial-lines\" value=\"" + escaped(device) + "\"" +
+                       describedBy("device", problems) + ">\n<datalist id=\"serial-lines\">";
+    for (const std::string& line : lines) html += "<option value=\"" + escaped(line) + "\">";
+    html += "</datalist>\n<p class=\"hint\" id=\"device-hint\">The device the embosser is "
+            "connected to, such as /dev/ttyUSB0. " + escaped(found) + "</p>\n" +
+            errorHtml("device", problems) + "</div>\n"
+            "<button type=\"submit\">Add the embosser</button>\n</form>\n";
+    return html;
+}
+
+Problems check(const std::string& name, const std::string& uri) {
+    Problems problems;
+    if (name.empty()) problems["name"] = "Give the embosser a name.";
+    else if (name.size() > longestName) problems["name"] = "The name is longer than 127 characters.";
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) < ' ' || c == 127) {
+            problems["name"] = "The name must not hold control characters.";
+        }
+    }
+    if (!deviceTarget(uri)) {
+        problems["device"] = "Give the serial line's device as an absolute path, such as /dev/ttyUSB0.";
+    }
+    return problems;
+}
+
+}  // namespace
+
+bool addPage(pappl_client_t* client, void* data) {
+    const auto* driver = static_cast<const pappl_pr_driver_t*>(data);
+    constexpr const char* title = "Add an embosser";
+    Form form(client);
+    if (papplClientGetMethod(client) != HTTP_STATE_POST) {
+        std::string note = isAdministrator(client)
+                               ? ""
+                               : "<p>Adding an embosser needs an administrator: on this "
+                                 "computer itself, or logged in.</p>\n";
+        return respond(client, HTTP_STATUS_OK, page(title, note + formHtml(client, "", "", {}), "/add"));
+    }
+    if (!form.genuine(client)) {
+        return respondRefused(client, HTTP_STATUS_BAD_REQUEST,
+                              "The form is out of date. Load the page again. Nothing was changed.");
+    }
+    if (!authorizedToChange(client)) return true;
+    const std::string name(trimmed(form["name"]));
+    const std::string device(trimmed(form["device"]));
+    const std::string uri = "tactwrap:" + device;
+    Problems problems = check(name, uri);
+    if (problems.empty()) {
+        pappl_printer_t* printer = papplPrinterCreate(papplClientGetSystem(client), 0, name.c_str(),
+                                                      driver->name, driver->device_id, uri.c_str());
+        if (printer) {
+            return papplClientRespondRedirect(client, HTTP_STATUS_SEE_OTHER,
+                                              printerPath(printer).c_str());
+        }
+        problems["name"] = errno == EEXIST ? "An embosser of this name exists already."
+                                           : std::string("The embosser could not be added: ") +
+                                                 std::strerror(errno);
+    }
+    const std::string alert = "<p role=\"alert\" class=\"error\">The embosser was not added: "
+                              "correct the values marked as errors.</p>\n";
+    return respond(client, HTTP_STATUS_BAD_REQUEST,
+                   page(title, alert + formHtml(client, name, device, problems), "/add"));
+}

@@ -1,0 +1,117 @@
+#include "page.h"
+
+#include <strings.h>
+
+#include "settings/integer.h"
+
+namespace {
+
+constexpr const char* appTitle = "tactwrap printer application";
+
+constexpr const char* notAllowed =
+    "Changes can be made only on this computer itself, or, when the application is started "
+    "with -o auth-service, after logging in as an administrator. Nothing was changed.";
+
+std::string navigation(const std::string& current) {
+    const std::pair<const char*, const char*> entries[] = {{"/", "Embossers"},
+                                                           {"/add", "Add an embosser"}};
+    std::string html = "<nav aria-label=\"Main\"><ul>";
+    for (const auto& [path, name] : entries) {
+        html += std::string("<li><a href=\"") + path + "\"" +
+                (current == path ? " aria-current=\"page\"" : "") + ">" + name + "</a></li>";
+    }
+    return html + "</ul></nav>";
+}
+
+}  // namespace
+
+std::string escaped(const std::string& text) {
+    std::string html;
+    for (char c : text) {
+        switch (c) {
+            case '&': html += "&amp;"; break;
+            case '<': html += "&lt;"; break;
+            case '>': html += "&gt;"; break;
+            case '"': html += "&quot;"; break;
+            case '\'': html += "&#39;"; break;
+            default: html += c;
+        }
+    }
+    return html;
+}
+
+std::string page(const std::string& title, const std::string& content,
+                 const std::string& current) {
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<title>" + escaped(title) + " - " + appTitle + "</title>\n"
+           "<link rel=\"stylesheet\" href=\"/tactwrap.css\">\n"
+           "<script src=\"/tactwrap.js\" defer></script>\n</head>\n<body>\n"
+           "<header><p class=\"app\">" + appTitle + "</p>" + navigation(current) + "</header>\n"
+           "<main>\n<h1>" + escaped(title) + "</h1>\n" + content + "</main>\n</body>\n</html>\n";
+}
+
+bool respond(pappl_client_t* client, http_status_t status, const std::string& body,
+             const char* type) {
+    http_t* http = papplClientGetHTTP(client);
+    // PAPPL keeps the connection until its client closes it or falls silent; false closes it
+    // now when the client asked for that. The response replaces the request's fields.
+    const char* connection = httpGetField(http, HTTP_FIELD_CONNECTION);
+    const bool keep = !connection || strcasecmp(connection, "close") != 0;
+    if (!papplClientRespond(client, status, nullptr, type, 0, body.size())) return false;
+    if (httpWrite2(http, body.data(), body.size()) < 0 || httpFlushWrite(http) < 0) return false;
+    return keep;
+}
+
+bool respondRefused(pappl_client_t* client, http_status_t status, const std::string& why) {
+    const std::string title = status == HTTP_STATUS_FORBIDDEN ? "Not allowed" : "Not done";
+    return respond(client, status, page(title, "<p role=\"alert\">" + escaped(why) + "</p>\n"));
+}
+
+Form::Form(pappl_client_t* client) { count_ = papplClientGetForm(client, &values_); }
+
+Form::~Form() { cupsFreeOptions(count_, values_); }
+
+std::string Form::operator[](const char* name) const {
+    const char* value = cupsGetOption(name, count_, values_);
+    return value ? value : "";
+}
+
+bool Form::has(const char* name) const { return cupsGetOption(name, count_, values_) != nullptr; }
+
+bool Form::genuine(pappl_client_t* client) const {
+    return papplClientIsValidForm(client, count_, values_);
+}
+
+std::string formToken(pappl_client_t* client) {
+    char token[256];
+    papplClientGetCSRFToken(client, token, sizeof token);
+    return std::string("<input type=\"hidden\" name=\"session\" value=\"") + escaped(token) +
+           "\">";
+}
+
+bool isAdministrator(pappl_client_t* client) {
+    return papplClientIsAuthorized(client) == HTTP_STATUS_CONTINUE;
+}
+
+bool authorizedToChange(pappl_client_t* client) {
+    http_status_t status = papplClientIsAuthorized(client);
+    if (status == HTTP_STATUS_CONTINUE) return true;
+    if (status == HTTP_STATUS_UNAUTHORIZED || status == HTTP_STATUS_UPGRADE_REQUIRED) {
+        // The browser asks for a login (over TLS), then sends the change again.
+        respondRefused(client, status, notAllowed);
+    } else {
+        respondRefused(client, HTTP_STATUS_FORBIDDEN, notAllowed);
+    }
+    return false;
+}
+
+pappl_printer_t* printerOf(pappl_client_t* client, const std::string& id) {
+    std::optional<int32_t> number = toInt32(id);
+    if (!number || *number <= 0) return nullptr;
+    return papplSystemFindPrinter(papplClientGetSystem(client), nullptr, *number, nullptr);
+}
+
+std::string printerPath(pappl_printer_t* printer, const char* page) {
+    return std::string(page) + "?id=" + std::to_string(papplPrinterGetID(printer));
+}

@@ -1,0 +1,55 @@
+// What every page shares: the HTML around its content, escaping, the response, and the check
+// that a client may change things.
+#pragma once
+
+#include <pappl/pappl.h>
+
+#include <string>
+
+std::string escaped(const std::string& text);
+
+// A whole page: the language, the title (its h1 too), the navigation and the content.
+// current is the navigation entry's path when the page is one of them.
+std::string page(const std::string& title, const std::string& content,
+                 const std::string& current = "");
+
+bool respond(pappl_client_t* client, http_status_t status, const std::string& body,
+             const char* type = "text/html");
+
+// The page that says why a request was refused and that nothing changed.
+bool respondRefused(pappl_client_t* client, http_status_t status, const std::string& why);
+
+// A form's values, read once; a POST's body is read here.
+class Form {
+public:
+    explicit Form(pappl_client_t* client);
+    ~Form();
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    std::string operator[](const char* name) const;  // empty when absent
+    bool has(const char* name) const;
+    // The form came from one of our pages (its CSRF token).
+    bool genuine(pappl_client_t* client) const;
+
+private:
+    int count_ = 0;
+    cups_option_t* values_ = nullptr;
+};
+
+// The hidden field that lets genuine() tell our forms from others.
+std::string formToken(pappl_client_t* client);
+
+// May the client change the embosser's settings and printers: PAPPL's own rule for
+// administrators. When it may not, the request has been answered (403 with the reason, or 401
+// to ask for a login) and false is returned.
+bool authorizedToChange(pappl_client_t* client);
+
+// True when PAPPL's rule for administrators lets this client change things, without answering.
+bool isAdministrator(pappl_client_t* client);
+
+// The printer a page is about, from its id=... value; nothing when there is none such.
+pappl_printer_t* printerOf(pappl_client_t* client, const std::string& id);
+
+// The page's address for a printer.
+std::string printerPath(pappl_printer_t* printer, const char* page = "/printer");

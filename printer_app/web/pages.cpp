@@ -1,0 +1,143 @@
+// The pages that show what the embosser is doing: the list of embossers, one embosser with its
+// jobs, its state as plain text for the page's live region, and cancelling a job.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "embosser_device.h"
+#include "page.h"
+#include "pages.h"
+#include "settings/integer.h"
+#include "status_text.h"
+
+namespace {
+
+// The serial line for our devices; the whole URI for any other.
+std::string deviceOf(pappl_printer_t* printer) {
+    const char* uri = papplPrinterGetDeviceURI(printer);
+    std::optional<DeviceTarget> target = deviceTarget(uri);
+    return target ? target->device : uri;
+}
+
+std::string modelOf(pappl_printer_t* printer) {
+    pappl_pr_driver_data_t data;
+    papplPrinterGetDriverData(printer, &data);
+    return data.make_and_model;
+}
+
+// May this client cancel a job of owner: an administrator may cancel any; a logged-in user
+// his own. PAPPL knows the user only once it has authorized the request.
+bool mayCancel(pappl_client_t* client, bool administrator, const std::string& owner) {
+    if (administrator) return true;
+    const char* user = papplClientGetUsername(client);
+    return user && *user && owner == user;
+}
+
+std::string jobsTable(pappl_client_t* client, pappl_printer_t* printer) {
+    std::vector<JobView> jobs = jobsOf(printer);
+    if (jobs.empty()) return "<p>No jobs.</p>\n";
+    const bool administrator = isAdministrator(client);
+    std::string html =
+        "<table>\n<caption>Jobs of " + escaped(papplPrinterGetName(printer)) + ", newest first</caption>\n<thead><tr><th scope=\"col\">Job</th>"
+        "<th scope=\"col\">Document</th><th scope=\"col\">Owner</th><th scope=\"col\">State</th>"
+        "<th scope=\"col\">Message</th><th scope=\"col\">Action</th></tr></thead>\n<tbody>\n";
+    for (const JobView& job : jobs) {
+        html += "<tr><th scope=\"row\">" + std::to_string(job.id) + "</th><td>" +
+                escaped(job.name) + "</td><td>" + escaped(job.owner) + "</td><td>" +
+                escaped(job.state) + "</td><td>" + escaped(job.message) + "</td><td>";
+        if (job.active && mayCancel(client, administrator, job.owner)) {
+            html += "<form action=\"/cancel\" method=\"post\">" + formToken(client) +
+                    "<input type=\"hidden\" name=\"id\" value=\"" +
+                    std::to_string(papplPrinterGetID(printer)) +
+                    "\"><input type=\"hidden\" name=\"job\" value=\"" + std::to_string(job.id) +
+                    "\"><button type=\"submit\">Cancel job " + std::to_string(job.id) +
+                    "</button></form>";
+        }
+        html += "</td></tr>\n";
+    }
+    return html + "</tbody>\n</table>\n";
+}
+
+constexpr const char* liveNote =
+    "<p>The state is read again every few seconds; a change is announced.</p>\n";
+
+std::string heading(int level, const std::string& html) {
+    const std::string tag = "h" + std::to_string(level);
+    return "<" + tag + ">" + html + "</" + tag + ">\n";
+}
+
+// What the list and an embosser's own page both show of it, under headings of the given level:
+// the state (a live region), device and model, the settings in effect, the jobs.
+std::string printerDetails(pappl_client_t* client, pappl_printer_t* printer, int level) {
+    const std::string name = escaped(papplPrinterGetName(printer));
+    return heading(level, "State") + "<p class=\"state\" role=\"status\" data-status-url=\"" +
+           printerPath(printer, "/status") + "\">" + escaped(printerStateText(printer)) +
+           "</p>\n<dl>\n<dt>Device</dt><dd>" + escaped(deviceOf(printer)) +
+           "</dd>\n<dt>Model</dt><dd>" + escaped(modelOf(printer)) + "</dd>\n</dl>\n" +
+           heading(level, "Settings in effect") + settingsSummary(printer) + "<p><a href=\"" +
+           printerPath(printer, "/settings") + "\">Change the settings of " + name + "</a></p>\n" +
+           heading(level, "Jobs") + jobsTable(client, printer);
+}
+
+struct HomePage {
+    pappl_client_t* client;
+    std::string html;
+};
+
+void addPrinterSection(pappl_printer_t* printer, void* data) {
+    auto* home = static_cast<HomePage*>(data);
+    home->html += "<section>\n" +
+                  heading(2, "<a href=\"" + printerPath(printer) + "\">" +
+                                 escaped(papplPrinterGetName(printer)) + "</a>") +
+                  printerDetails(home->client, printer, 3) + "</section>\n";
+}
+
+}  // namespace
+
+bool homePage(pappl_client_t* client, void*) {
+    HomePage home{client, ""};
+    papplSystemIteratePrinters(papplClientGetSystem(client), addPrinterSection, &home);
+    const std::string content =
+        home.html.empty()
+            ? "<p>No embosser is set up yet. <a href=\"/add\">Add an embosser</a>.</p>\n"
+            : liveNote + home.html;
+    return respond(client, HTTP_STATUS_OK, page("Embossers", content, "/"));
+}
+
+bool printerPage(pappl_client_t* client, void*) {
+    Form form(client);
+    pappl_printer_t* printer = printerOf(client, form["id"]);
+    if (!printer) return respondRefused(client, HTTP_STATUS_NOT_FOUND, "There is no such embosser.");
+    const std::string content = liveNote + printerDetails(client, printer, 2);
+    return respond(client, HTTP_STATUS_OK, page(papplPrinterGetName(printer), content));
+}
+
+bool statusText(pappl_client_t* client, void*) {
+    Form form(client);
+    pappl_printer_t* printer = printerOf(client, form["id"]);
+    if (!printer) return respond(client, HTTP_STATUS_NOT_FOUND, "No such embosser\n", "text/plain");
+    return respond(client, HTTP_STATUS_OK, printerStateText(printer), "text/plain");
+}
+
+bool cancelJob(pappl_client_t* client, void*) {
+    if (papplClientGetMethod(client) != HTTP_STATE_POST) {
+        return respondRefused(client, HTTP_STATUS_METHOD_NOT_ALLOWED, "Cancel a job with its button.");
+    }
+    Form form(client);
+    if (!form.genuine(client)) {
+        return respondRefused(client, HTTP_STATUS_BAD_REQUEST,
+                              "The form is out of date. Load the page again. Nothing was changed.");
+    }
+    pappl_printer_t* printer = printerOf(client, form["id"]);
+    std::optional<int32_t> id = toInt32(form["job"]);
+    pappl_job_t* job = printer && id ? papplPrinterFindJob(printer, *id) : nullptr;
+    if (!job) return respondRefused(client, HTTP_STATUS_NOT_FOUND, "There is no such job.");
+    const char* owner = papplJobGetUsername(job);
+    if (!mayCancel(client, isAdministrator(client), owner ? owner : "")) {
+        return respondRefused(client, HTTP_STATUS_FORBIDDEN,
+                              "Only the job's owner or an administrator may cancel it. "
+                              "Nothing was changed.");
+    }
+    papplJobCancel(job);
+    return papplClientRespondRedirect(client, HTTP_STATUS_SEE_OTHER, printerPath(printer).c_str());
+}

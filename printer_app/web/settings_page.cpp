@@ -1,0 +1,172 @@
+// The embosser's settings: shown on its page, edited on a form of their own. The values are
+// checked and saved by printer_settings.cpp with the configuration reader's rules.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "page.h"
+#include "pages.h"
+#include "printer_settings.h"
+#include "settings/text.h"
+
+namespace {
+
+enum class Kind { onOff, text, parity };
+
+struct Field {
+    const char* key;
+    const char* label;
+    const char* hint;
+    Kind kind;
+};
+
+// One field for each of editableSettingKeys(), in its order.
+const Field fields[] = {
+    {"pause", "Pause between copies",
+     "The embosser stops between copies until it is told to go on.", Kind::onOff},
+    {"pausecommand", "Pause command",
+     "Byte values sent to the embosser between copies, separated by commas, as in "
+     "tactform.ini: 27,80 is Esc P.", Kind::text},
+    {"reset", "Reset sequence",
+     "Byte values the translator writes after its header to reset the embosser, separated by "
+     "commas, e.g. 27,64,0,27,82.", Kind::text},
+    {"baudrate", "Baud rate, in tens of baud",
+     "As in tactform.ini: 1920 means 19200 baud. Empty: 19200 baud.", Kind::text},
+    {"parity", "Parity", "Empty: none.", Kind::parity},
+    {"wordlength", "Word length", "Data bits. Empty: 8.", Kind::text},
+};
+
+const std::pair<const char*, const char*> parities[] = {{"", "Not set"}, {"0", "None"},
+                                                         {"1", "Odd"},     {"2", "Even"}};
+
+std::string shown(const Field& field, const SettingValues& values) {
+    auto found = values.find(field.key);
+    const std::string value = found == values.end() ? "" : found->second;
+    if (field.kind == Kind::onOff) {
+        return value == "0" ? "Off" : "On";
+    }
+    if (field.kind == Kind::parity) {
+        for (const auto& [number, name] : parities) {
+            if (value == number) return name;
+        }
+    }
+    return value.empty() ? "Not set" : value;
+}
+
+using Problems = std::map<std::string, std::string>;
+
+std::string fieldHtml(const Field& field, const std::string& value, const Problems& problems) {
+    const std::string key = field.key;
+    auto problem = problems.find(key);
+    const bool bad = problem != problems.end();
+    const std::string describedBy =
+        " aria-describedby=\"" + key + "-hint" + (bad ? " " + key + "-error" : "") + "\"" +
+        (bad ? " aria-invalid=\"true\"" : "");
+    std::string html = "<div class=\"field\">\n";
+    if (field.kind == Kind::onOff) {
+        html += "<input type=\"checkbox\" id=\"" + key + "\" name=\"" + key + "\" value=\"1\"" +
+                (value != "0" ? " checked" : "") + describedBy + ">\n<label for=\"" + key +
+                "\">" + field.label + "</label>\n";
+    } else {
+        html += "<label for=\"" + key + "\">" + field.label + "</label>\n";
+        if (field.kind == Kind::parity) {
+            html += "<select id=\"" + key + "\" name=\"" + key + "\"" + describedBy + ">";
+            for (const auto& [number, name] : parities) {
+                html += std::string("<option value=\"") + number + "\"" +
+                        (value == number ? " selected" : "") + ">" + name + "</option>";
+            }
+            html += "</select>\n";
+        } else {
+            html += "<input type=\"text\" id=\"" + key + "\" name=\"" + key + "\" value=\"" +
+                    escaped(value) + "\"" + describedBy + ">\n";
+        }
+    }
+    html += "<p class=\"hint\" id=\"" + key + "-hint\">" + escaped(field.hint) + "</p>\n";
+    if (bad) {
+        html += "<p class=\"error\" id=\"" + key + "-error\">Error: " + escaped(problem->second) +
+                "</p>\n";
+    }
+    return html + "</div>\n";
+}
+
+std::string formHtml(pappl_client_t* client, pappl_printer_t* printer, const SettingValues& values,
+                     const Problems& problems) {
+    std::string html = "<form action=\"/settings\" method=\"post\">\n" + formToken(client) +
+                       "<input type=\"hidden\" name=\"id\" value=\"" +
+                       std::to_string(papplPrinterGetID(printer)) + "\">\n";
+    for (const Field& field : fields) {
+        auto found = values.find(field.key);
+        html += fieldHtml(field, found == values.end() ? "" : found->second, problems);
+    }
+    return html + "<button type=\"submit\">Save settings</button>\n</form>\n";
+}
+
+// The values the form sent, trimmed; an unticked box sends nothing and means off.
+SettingValues posted(const Form& form) {
+    SettingValues values;
+    for (const Field& field : fields) {
+        values[field.key] = field.kind == Kind::onOff ? (form.has(field.key) ? "1" : "0")
+                                                      : std::string(trimmed(form[field.key]));
+    }
+    return values;
+}
+
+std::string settingsTitle(pappl_printer_t* printer) {
+    return std::string("Settings of ") + papplPrinterGetName(printer);
+}
+
+}  // namespace
+
+std::string settingsSummary(pappl_printer_t* printer) {
+    const SettingValues values = settingsInEffect(printer);
+    std::string html = "<dl>\n";
+    for (const Field& field : fields) {
+        html += std::string("<dt>") + field.label + "</dt><dd>" + escaped(shown(field, values)) +
+                "</dd>\n";
+    }
+    return html + "</dl>\n";
+}
+
+bool settingsPage(pappl_client_t* client, void*) {
+    Form form(client);
+    pappl_printer_t* printer = printerOf(client, form["id"]);
+    if (!printer) return respondRefused(client, HTTP_STATUS_NOT_FOUND, "There is no such embosser.");
+    const std::string back = "<p><a href=\"" + printerPath(printer) + "\">Back to " +
+                             escaped(papplPrinterGetName(printer)) + "</a></p>\n";
+    if (papplClientGetMethod(client) != HTTP_STATE_POST) {
+        std::string note = isAdministrator(client)
+                               ? ""
+                               : "<p>You may view these settings. Changing them needs an "
+                                 "administrator: on this computer itself, or logged in.</p>\n";
+        return respond(client, HTTP_STATUS_OK,
+                       page(settingsTitle(printer),
+                            note + formHtml(client, printer, settingsInEffect(printer), {}) + back));
+    }
+    if (!form.genuine(client)) {
+        return respondRefused(client, HTTP_STATUS_BAD_REQUEST,
+                              "The form is out of date. Load the page again. Nothing was changed.");
+    }
+    if (!authorizedToChange(client)) return true;
+    const SettingValues values = posted(form);
+    Problems problems;
+    for (const auto& [key, value] : values) {
+        if (std::optional<std::string> problem = settingProblem(key, value)) problems[key] = *problem;
+    }
+    std::string message;
+    http_status_t status = HTTP_STATUS_OK;
+    if (!problems.empty()) {
+        status = HTTP_STATUS_BAD_REQUEST;
+        message = "<p role=\"alert\" class=\"error\">The settings were not saved: correct the "
+                  "values marked as errors.</p>\n";
+    } else if (std::optional<std::string> failed = saveSettings(printer, values)) {
+        status = HTTP_STATUS_SERVER_ERROR;
+        message = "<p role=\"alert\" class=\"error\">The settings were not saved: " +
+                  escaped(*failed) + "</p>\n";
+    } else {
+        message = "<p role=\"status\">Settings saved. The next job uses them.</p>\n";
+    }
+    return respond(client, status,
+                   page(settingsTitle(printer),
+                        message + formHtml(client, printer, values, problems) + back));
+}
