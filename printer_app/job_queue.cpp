@@ -1,7 +1,8 @@
-// Takes the place of two functions inside PAPPL 1.3 (the pattern of pappl_overrides.cpp):
+// Takes the place of three functions of PAPPL 1.3 (the pattern of pappl_overrides.cpp):
 // _papplJobSubmitFile, which PAPPL calls once a job's document is spooled and before the client
-// is answered, and _papplPrinterCheckJobs, which PAPPL calls whenever a job may start. Jobs
-// are started here, by the job thread PAPPL itself runs (_papplJobProcess), one per line.
+// is answered, _papplPrinterCheckJobs, which PAPPL calls whenever a job may start, and
+// papplSystemDelete, which must wait for the queue's threads. Jobs are started here, by the job
+// thread PAPPL itself runs (_papplJobProcess), one per line.
 #include "job_queue.h"
 
 #include <dlfcn.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -50,6 +52,34 @@ uint64_t placeOf(const JobKey& key) {
     auto found = acceptedAs.find(key);
     if (found != acceptedAs.end()) return found->second;
     return acceptedAs[key] = ++lastAccepted;
+}
+
+// The queue's threads go on using the system after PAPPL's job thread has ended their job, and
+// PAPPL frees the system once no job is active: it waits for them first (papplSystemDelete).
+std::mutex threadsGuard;
+std::condition_variable threadsEnded;
+int threadsRunning = 0;  // under threadsGuard
+
+bool startThread(void* (*body)(void*), void* data) {
+    {
+        std::lock_guard<std::mutex> lock(threadsGuard);
+        ++threadsRunning;
+    }
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, body, data) == 0) {
+        pthread_detach(thread);
+        return true;
+    }
+    std::lock_guard<std::mutex> lock(threadsGuard);
+    --threadsRunning;
+    threadsEnded.notify_all();
+    return false;
+}
+
+void threadEnds() {
+    std::lock_guard<std::mutex> lock(threadsGuard);
+    --threadsRunning;
+    threadsEnded.notify_all();
 }
 
 std::string lineOfPrinter(pappl_printer_t* printer) {
@@ -108,12 +138,10 @@ void startJobsInTurn(pappl_system_t* system) {
     for (const WaitingJob& next : jobsToStart(waiting.jobs, busyLines, busyPrinters)) {
         const JobKey key{next.printer, next.job};
         pappl_job_t* job = waiting.byKey[key];
-        pthread_t thread;
-        if (pthread_create(&thread, nullptr, runJob, job) != 0) {
+        if (!startThread(runJob, job)) {
             papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Cannot start the job's thread; it waits");
             continue;
         }
-        pthread_detach(thread);
         underWay[key] = next.line;
         papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "Starting the job, its line's turn.");
     }
@@ -137,6 +165,7 @@ void* runJob(void* data) {
         acceptedAs.erase(key);
     }
     startJobsInTurn(system);
+    threadEnds();
     return nullptr;
 }
 
@@ -178,13 +207,13 @@ void noteLoadedJobsOf(pappl_printer_t* printer, void* data) {
 // PAPPL runs timers once the system runs; the jobs start from a thread of their own, as a
 // timer runs under the system's lock.
 bool startLoadedJobs(pappl_system_t* system, void*) {
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, [](void* data) -> void* {
+    startThread(
+        [](void* data) -> void* {
             startJobsInTurn(static_cast<pappl_system_t*>(data));
+            threadEnds();
             return nullptr;
-        }, system) == 0) {
-        pthread_detach(thread);
-    }
+        },
+        system);
     return false;
 }
 
@@ -220,6 +249,15 @@ void _papplJobSubmitFile(pappl_job_t* job, const char* filename) {
 
 void _papplPrinterCheckJobs(pappl_printer_t* printer) {
     startJobsInTurn(papplPrinterGetSystem(printer));
+}
+
+void papplSystemDelete(pappl_system_t* system) {
+    static auto* remove = library<void(pappl_system_t*)>(__func__);
+    {
+        std::unique_lock<std::mutex> lock(threadsGuard);
+        threadsEnded.wait(lock, [] { return threadsRunning == 0; });
+    }
+    remove(system);
 }
 
 }  // extern "C"
