@@ -8,8 +8,17 @@
 
 #include "child_process.h"
 
+// AddressSanitizer reserves terabytes of address space for its own bookkeeping, so a sanitized
+// build, made for the tests alone, cannot limit the address space.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool addressSpaceLimited = false;
+#else
+inline constexpr bool addressSpaceLimited = true;
+#endif
+
 // Ample for a PDF of thousands of pages (5,000 pages of text take about 50 s and 90 MB).
-inline constexpr ChildLimits pdfTextLimits{5 * 60, 1024ul * 1024 * 1024, std::chrono::minutes(10)};
+inline constexpr ChildLimits pdfTextLimits{
+    5 * 60, addressSpaceLimited ? 1024ul * 1024 * 1024 : 0, std::chrono::minutes(10)};
 
 // How tactwrap-pdf-text tells that an allocation failed.
 inline constexpr int pdfTextOutOfMemory = 3;

@@ -14,6 +14,7 @@ cmake -S . -B "$build" -DTACTWRAP_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
   >/dev/null
 cmake --build "$build" -j "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
-export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp
+# A sub-command's standard error is part of what the tests check: no list of the suppressions.
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1
 (cd "$build" && ctest --output-on-failure -j "$(nproc)")

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "embosser_file.h"
+#include "pdf_text_taker.h"
 #include "programs.h"
 #include "reception.h"
 #include "support/cups_server.h"
@@ -683,6 +684,7 @@ TEST_F(PrinterApp, AnEndlessPdfNeitherHoldsThePrinterNorGrowsTheServer) {
 }
 
 TEST_F(PrinterApp, APdfPastTheMemoryLimitFailsItsJobAndSaysSo) {
+    if (!addressSpaceLimited) GTEST_SKIP() << "a sanitized build does not limit the address space";
     // Each line a hair under the last: poppler keeps every line, some 30 MB a second.
     app.dir().write("lines.pdf", pdfDrawingForEver("0 -0.001 Td (Endless text line under line) Tj\n"));
     int job = send("lines.pdf", "application/pdf");
