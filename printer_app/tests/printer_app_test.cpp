@@ -821,13 +821,22 @@ TEST_F(PrinterApp, AfterAKillThePrintingJobEndsWhereItWasAndTheWaitingOnesPrintI
     app.dir().write("long.txt", text);
     int cut = send("long.txt", "text/plain", 3);
     ASSERT_GT(cut, 0);
-    // The line is read through the first copy; nobody reads it from the second on.
+    // The line is read through the first copy; nobody reads it from the second on, however
+    // late this loop learns that the second has begun.
+    const Parts book = translated(text);
+    const std::size_t firstCopy = book.header.size() + book.body.size();
     std::string ignored;
     std::pair<std::string, std::string> state;
     auto deadline = std::chrono::steady_clock::now() + jobTimeout;
     while ((state = jobState(cut)).second != "Copy 2 of 3" &&
            std::chrono::steady_clock::now() < deadline) {
-        line.takeWaiting(ignored);
+        char buffer[4096];
+        ssize_t n = 0;
+        while (ignored.size() < firstCopy &&
+               (n = read(line.controller(), buffer,
+                         std::min(sizeof buffer, firstCopy - ignored.size()))) > 0) {
+            ignored.append(buffer, static_cast<std::size_t>(n));
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(state.second, "Copy 2 of 3") << app.log();
