@@ -28,9 +28,22 @@ function check(ok, what) {
   if (!ok) failures += 1;
 }
 
+// Loads url. Chromium may send a request on a kept connection that the server is closing and
+// take the end for an answer it cannot read; a person would load the page again, and so does
+// this, once, saying so: a page that fails twice fails the check.
+async function visit(page, url) {
+  try {
+    return await page.goto(url);
+  } catch (error) {
+    if (!String(error).includes('net::ERR_')) throw error;
+    console.log(`note: loaded again after ${String(error).split('\n')[0]}`);
+    return await page.goto(url);
+  }
+}
+
 // The printer's id on its page's address, from the list of embossers.
 async function openPrinter(page, name) {
-  await page.goto(base + '/');
+  await visit(page, base + '/');
   await page.getByRole('link', { name, exact: true }).click();
   await page.getByRole('heading', { level: 1, name, exact: true }).waitFor();
 }
@@ -49,7 +62,7 @@ async function axe(page, name) {
 }
 
 async function accessibility(page) {
-  await page.goto(base + '/');
+  await visit(page, base + '/');
   await axe(page, 'the list of embossers');
   await openPrinter(page, 'absent');
   await axe(page, "the page of an embosser with a job and a device problem");
@@ -159,7 +172,7 @@ async function settings(page) {
 async function remote(page) {
   const remoteBase = base;
   const localBase = extra;
-  await page.goto(remoteBase + '/settings?id=1');
+  await visit(page, remoteBase + '/settings?id=1');
   await page.getByLabel('Pause command').fill('27,99');
   const [response] = await Promise.all([
     page.waitForResponse((r) => r.request().method() === 'POST'),
@@ -169,10 +182,10 @@ async function remote(page) {
   check((await page.getByRole('alert').innerText()).includes('Nothing was changed'),
         'the page says so');
   await axe(page, 'the refusal');
-  await page.goto(remoteBase + '/printer?id=2');
+  await visit(page, remoteBase + '/printer?id=2');
   check(await page.getByRole('button', { name: /^Cancel job/ }).count() === 0,
         'a viewer from another computer, not logged in, is offered no Cancel');
-  await page.goto(localBase + '/settings?id=1');
+  await visit(page, localBase + '/settings?id=1');
   check(/^27,80,?$/.test(await page.getByLabel('Pause command').inputValue()),
         'the pause command is as it was');
 }
