@@ -46,6 +46,15 @@ AvahiStringList* announcedTxt(AvahiStringList* pappls) {
         if (key == "pdl") {
             txt = avahi_string_list_add_pair(txt, "pdl",
                                              joined(&DocumentFormat::mimeType, ',').c_str());
+        } else if (key == "adminurl") {
+            // PAPPL names its own page of the printer, which this application does not serve;
+            // its pages start from the list of embossers.
+            const std::string_view url = text.substr(key.size() + 1);
+            const std::size_t host = url.find("://");
+            const std::size_t path =
+                host == std::string_view::npos ? std::string_view::npos : url.find('/', host + 3);
+            txt = avahi_string_list_add_pair(txt, "adminurl",
+                                             (std::string(url.substr(0, path)) + "/").c_str());
         } else {
             txt = avahi_string_list_add_arbitrary(txt, avahi_string_list_get_text(entry),
                                                   avahi_string_list_get_size(entry));

@@ -109,6 +109,12 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
     EXPECT_EQ(setOf(txt["pdl"]), printed) << *announced;
     EXPECT_TRUE(!txt.count("URF") || txt["URF"] == "none") << *announced;
     EXPECT_FALSE(txt.count("mopria-certified")) << *announced;
+    // The application's pages start from the list of embossers; PAPPL's page of the printer
+    // is not served.
+    const std::string adminUrl = txt["adminurl"];
+    EXPECT_EQ(adminUrl.substr(adminUrl.find(':', adminUrl.find("://") + 3)),
+              ":" + std::to_string(app.port()) + "/")
+        << *announced;
 
     ProcessResult o =
         ipptool({"-t", app.printerUri("embosser"), ippTests + "/announced-attributes.test"},
