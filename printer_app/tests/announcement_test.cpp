@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ipp_answer.h"
 #include "support/printer_app_server.h"
 #include "support/private_avahi.h"
 #include "support/pty.h"
@@ -64,16 +65,6 @@ std::map<std::string, std::string> txtRecord(const std::string& line) {
         at = end + 1;
     }
     return record;
-}
-
-// The value ipptool shows for an attribute ("printer-device-id (textWithoutLanguage) = ...").
-std::optional<std::string> shown(const std::string& output, const std::string& name) {
-    std::size_t at = output.find(name + " (");
-    if (at == std::string::npos) return std::nullopt;
-    at = output.find(" = ", at);
-    if (at == std::string::npos) return std::nullopt;
-    at += 3;
-    return output.substr(at, output.find('\n', at) - at);
 }
 
 // The command sets of an IEEE 1284 device ID: the values of CMD: or COMMAND SET:.

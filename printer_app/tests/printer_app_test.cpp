@@ -39,6 +39,7 @@
 #include "reception.h"
 #include "support/cups_server.h"
 #include "support/hand_made_pdf.h"
+#include "support/ipp_answer.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
@@ -79,16 +80,6 @@ std::string textPrint(const Parts& p, int copies) {
 // What the virtual embosser would make of the bytes, to show when a check fails.
 std::string report(const std::string& received) {
     return receive(received, pauseCommand).report;
-}
-
-// The value ipptool shows for an attribute ("job-id (integer) = 3"), if it shows one.
-std::optional<std::string> shown(const std::string& output, const std::string& name) {
-    std::size_t at = output.find(name + " (");
-    if (at == std::string::npos) return std::nullopt;
-    at = output.find(" = ", at);
-    if (at == std::string::npos) return std::nullopt;
-    at += 3;
-    return output.substr(at, output.find('\n', at) - at);
 }
 
 bool finished(const std::string& jobState) {

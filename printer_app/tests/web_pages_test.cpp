@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "reception.h"
+#include "support/ipp_answer.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
@@ -49,16 +50,6 @@ std::optional<std::string> otherAddress() {
     }
     freeifaddrs(list);
     return found;
-}
-
-// The value ipptool shows for an attribute ("job-id (integer) = 3").
-std::string shown(const std::string& output, const std::string& name) {
-    std::size_t at = output.find(name + " (");
-    if (at == std::string::npos) return "";
-    at = output.find(" = ", at);
-    if (at == std::string::npos) return "";
-    at += 3;
-    return output.substr(at, output.find('\n', at) - at);
 }
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
@@ -123,7 +114,7 @@ protected:
                                    app.printerUri(printer), ippTests + "/print-job.test"},
                                   app.dir().path());
         EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
-        const std::string id = shown(o.out, "job-id");
+        const std::string id = shown(o.out, "job-id").value_or("");
         return id.empty() ? 0 : std::stoi(id);
     }
 
@@ -131,7 +122,7 @@ protected:
         ProcessResult o = ipptool({"-t", "-d", "job=" + std::to_string(job),
                                    app.printerUri(printer), ippTests + "/job-state.test"},
                                   app.dir().path());
-        const std::string state = shown(o.out, "job-state");
+        const std::string state = shown(o.out, "job-state").value_or("");
         return state == "completed" || state == "canceled" || state == "aborted";
     }
 

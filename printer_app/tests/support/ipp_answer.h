@@ -13,12 +13,22 @@ inline std::string ippStatus(const std::string& output) {
     return output.substr(at, output.find_first_of(" \n", at) - at);
 }
 
-// The last value ipptool shows for an attribute ("job-id (integer) = 3"), if it shows one.
-inline std::optional<std::string> lastShown(const std::string& output, const std::string& name) {
-    std::size_t at = output.rfind(name + " (");
+// The first or the last value ipptool shows for an attribute ("job-id (integer) = 3"), if it
+// shows one.
+inline std::optional<std::string> shownAt(const std::string& output, const std::string& name,
+                                          bool last) {
+    std::size_t at = last ? output.rfind(name + " (") : output.find(name + " (");
     if (at == std::string::npos) return std::nullopt;
     at = output.find(" = ", at);
     if (at == std::string::npos) return std::nullopt;
     at += 3;
     return output.substr(at, output.find('\n', at) - at);
+}
+
+inline std::optional<std::string> shown(const std::string& output, const std::string& name) {
+    return shownAt(output, name, false);
+}
+
+inline std::optional<std::string> lastShown(const std::string& output, const std::string& name) {
+    return shownAt(output, name, true);
 }
