@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -146,6 +147,16 @@ protected:
         return received;
     }
 
+    // What the log says of jobs, without its debugging lines.
+    static std::string jobLines(const std::string& log) {
+        std::istringstream lines(log);
+        std::string kept;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("[Job ") != std::string::npos && line.rfind("D ", 0) != 0) kept += line + "\n";
+        }
+        return kept;
+    }
+
     PrinterAppServer app{Listen::everywhere};  // a client on another address must reach it
     Pty line;
 };
@@ -169,7 +180,8 @@ TEST_F(WebPages, StateJobsCancelAndAddingAnEmbosser) {
                                  "/print-job.test\"]";
     ProcessResult o = browse({"status", base(), absentDevice(), std::to_string(waiting),
                               sendLong});
-    EXPECT_EQ(o.exitStatus, 0) << o.out << o.err << app.log();
+    // The log's job lines come last, where a cut output still shows them.
+    EXPECT_EQ(o.exitStatus, 0) << app.log() << o.out << o.err << "\njobs:\n" << jobLines(app.log());
     ProcessResult printers = app.command({"printers"});
     EXPECT_NE(printers.out.find("Embosser in room 12"), std::string::npos) << printers.out;
 }

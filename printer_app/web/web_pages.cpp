@@ -38,11 +38,13 @@ button:hover { background: #002a6b; }
 
 // Reads each embosser's state every few seconds and changes its live region only when the words
 // changed, so a screen reader announces each change once and no more often than one can follow.
+// An answer that never comes is given up after a while, so that one lost answer does not leave
+// the region saying an old state for as long as the page stays open.
 constexpr const char* statusScript = R"(document.addEventListener('DOMContentLoaded', function () {
   document.querySelectorAll('[data-status-url]').forEach(function (region) {
     var url = region.getAttribute('data-status-url');
     function poll() {
-      fetch(url, { cache: 'no-store' })
+      fetch(url, { cache: 'no-store', signal: AbortSignal.timeout(10000) })
         .then(function (r) { return r.ok ? r.text() : null; })
         .then(function (text) {
           if (text !== null && text !== region.textContent) region.textContent = text;

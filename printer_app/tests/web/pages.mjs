@@ -48,6 +48,13 @@ async function openPrinter(page, name) {
   await page.getByRole('heading', { level: 1, name, exact: true }).waitFor();
 }
 
+// What the server answers for the live region of the page shown, asked directly.
+async function stateNow(page) {
+  const url = await page.getByRole('status').getAttribute('data-status-url');
+  const answer = await page.request.get(new URL(url, page.url()).href).catch((error) => null);
+  return answer ? `${answer.status()} ${await answer.text()}` : 'no answer';
+}
+
 async function axe(page, name) {
   const result = await new AxeBuilder({ page })
     .withTags(['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'])
@@ -121,7 +128,8 @@ async function status(page) {
   execFileSync(program, args);
   await live.filter({ hasText: /^Printing copy 1 of 3 of \S/ }).waitFor({ timeout: 60000 })
     .then(() => check(true, 'the live region tells which copy of which document is printing'),
-          async () => check(false, `the live region says: ${await live.innerText()}`));
+          async () => check(false, `the live region says: ${await live.innerText()}; ` +
+                                   `the server says: ${await stateNow(page)}`));
 
   await page.getByRole('link', { name: 'Add an embosser' }).click();
   await page.getByLabel('Name').fill('Embosser in room 12');
