@@ -21,11 +21,11 @@ bool isJobFolder(const std::string& folder) {
 
 std::string progressRecordOf(const std::string& document) { return document + ".progress"; }
 
-bool recordProgress(const std::string& document, const JobProgress& progress) {
+bool recordProgress(const std::string& document, const JobProgress& progress, Flush flush) {
     std::ostringstream text;
     text << "copy " << progress.copy << "\ncopies " << progress.copies << "\nfolder "
          << progress.folder << "\n";
-    return !replaceFile(progressRecordOf(document), text.str());
+    return !replaceFile(progressRecordOf(document), text.str(), flush);
 }
 
 std::optional<JobProgress> readProgress(const std::string& document) {
@@ -60,17 +60,18 @@ std::string stoppedMessage(const JobProgress& progress) {
 
 ProgressRecord::ProgressRecord(pappl_job_t* job, int copies, const std::string& folder)
     : job_(job), progress_{0, copies, folder} {
-    write();
+    write(Flush::none);  // nothing is sent yet: lost, the record would say the same
 }
 
 void ProgressRecord::startCopy(int copy) {
     if (copy <= progress_.copy) return;
+    const bool firstSending = progress_.copy == 0;
     progress_.copy = copy;
-    write();
+    write(firstSending ? Flush::toDisk : Flush::none);
 }
 
-void ProgressRecord::write() {
-    if (!recordProgress(papplJobGetFilename(job_), progress_)) {
+void ProgressRecord::write(Flush flush) {
+    if (!recordProgress(papplJobGetFilename(job_), progress_, flush)) {
         papplLogJob(job_, PAPPL_LOGLEVEL_ERROR, "Cannot note on disk how far the job has come");
     }
 }
