@@ -1,16 +1,12 @@
 #include "printer_settings.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 
+#include "durable_file.h"
 #include "embosser_device.h"
 #include "platform/console.h"
 #include "settings/config_reader.h"
@@ -82,42 +78,6 @@ std::string configFileOf(pappl_printer_t* printer) {
     return target ? target->settingsFile : "";
 }
 
-bool writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes text beside path and renames it over path once it is on the disk.
-std::optional<std::string> replaceFile(const std::string& path, const std::string& text) {
-    std::string scratch = path + ".XXXXXX";
-    int fd = mkstemp(scratch.data());
-    if (fd < 0) return "Cannot write the settings in " + folder() + ": " + std::strerror(errno);
-    bool written = writeAll(fd, text) && fsync(fd) == 0;
-    int error = errno;
-    if (close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written || rename(scratch.c_str(), path.c_str()) != 0) {
-        if (written) error = errno;
-        unlink(scratch.c_str());
-        return "Cannot write the settings " + path + ": " + std::strerror(error);
-    }
-    // The rename itself must reach the disk too.
-    int dir = open(folder().c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 void setSettingsFolder(const std::string& path) { folder() = path; }
@@ -165,6 +125,9 @@ std::optional<std::string> settingProblem(const std::string& key, const std::str
 }
 
 std::optional<std::string> saveSettings(pappl_printer_t* printer, const SettingValues& values) {
+    // Two saves at once would each read the file the other is replacing.
+    static std::mutex saving;
+    std::lock_guard<std::mutex> lock(saving);
     for (const auto& [key, value] : values) {
         if (!editable(key)) return "No setting " + key;
         if (std::optional<std::string> problem = settingProblem(key, value)) {
@@ -196,5 +159,8 @@ std::optional<std::string> saveSettings(pappl_printer_t* printer, const SettingV
             text += key + "=" + found->second + "\r\n";
         }
     }
-    return replaceFile(savedFile(printer), text);
+    if (std::optional<std::string> why = replaceFile(savedFile(printer), text)) {
+        return "Cannot save the settings: " + *why;
+    }
+    return std::nullopt;
 }
