@@ -60,8 +60,7 @@ bool syncPath(const std::string& path) {
 
 std::string freshFileOf(const std::string& path) { return path + ".new"; }
 
-std::optional<std::string> replaceFile(const std::string& path, const std::string& text,
-                                       Flush flush) {
+std::optional<std::string> replaceFile(const std::string& path, const std::string& text) {
     const std::string fresh = freshFileOf(path);
     int fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return "cannot create " + fresh + ": " + errorText();
@@ -70,12 +69,6 @@ std::optional<std::string> replaceFile(const std::string& path, const std::strin
     if (why) {
         unlink(fresh.c_str());
         return "cannot write " + fresh + ": " + *why;
-    }
-    if (flush == Flush::none) {
-        if (rename(fresh.c_str(), path.c_str()) == 0) return std::nullopt;
-        why = errorText();
-        unlink(fresh.c_str());
-        return "cannot write " + path + ": " + *why;
     }
     return commitFile(path, [&](const std::string& written) -> std::optional<std::string> {
         if (written == text) return std::nullopt;

@@ -9,15 +9,9 @@
 // The name beside path that a new version of it is written under before it takes path's place.
 std::string freshFileOf(const std::string& path);
 
-// Whether a replaced file must be on the disk when its replacing returns (it then survives a
-// power cut), or only in the place of the old one (it survives a crash or a kill of the
-// application, not a crash of the machine, which may leave the old one).
-enum class Flush { toDisk, none };
-
-// Writes text to path's fresh file, then commitFile (or, without flushing, renames it over
-// path). Nothing when path now holds text; else why not, and path is as it was.
-std::optional<std::string> replaceFile(const std::string& path, const std::string& text,
-                                       Flush flush = Flush::toDisk);
+// Writes text to path's fresh file, then commitFile. Nothing when path now holds text; else
+// why not, and path is as it was.
+std::optional<std::string> replaceFile(const std::string& path, const std::string& text);
 
 // Flushes path's fresh file to the disk, checks that it reads back whole (as whole() says;
 // nothing when it is, else why not), then renames it over path and flushes the folder. Nothing

@@ -21,11 +21,11 @@ bool isJobFolder(const std::string& folder) {
 
 std::string progressRecordOf(const std::string& document) { return document + ".progress"; }
 
-bool recordProgress(const std::string& document, const JobProgress& progress, Flush flush) {
+bool recordProgress(const std::string& document, const JobProgress& progress) {
     std::ostringstream text;
     text << "copy " << progress.copy << "\ncopies " << progress.copies << "\nfolder "
          << progress.folder << "\n";
-    return !replaceFile(progressRecordOf(document), text.str(), flush);
+    return !replaceFile(progressRecordOf(document), text.str());
 }
 
 std::optional<JobProgress> readProgress(const std::string& document) {
@@ -60,18 +60,17 @@ std::string stoppedMessage(const JobProgress& progress) {
 
 ProgressRecord::ProgressRecord(pappl_job_t* job, int copies, const std::string& folder)
     : job_(job), progress_{0, copies, folder} {
-    write(Flush::none);  // nothing is sent yet: lost, the record would say the same
+    write();
 }
 
 void ProgressRecord::startCopy(int copy) {
     if (copy <= progress_.copy) return;
-    const bool firstSending = progress_.copy == 0;
     progress_.copy = copy;
-    write(firstSending ? Flush::toDisk : Flush::none);
+    write();
 }
 
-void ProgressRecord::write(Flush flush) {
-    if (!recordProgress(papplJobGetFilename(job_), progress_, flush)) {
+void ProgressRecord::write() {
+    if (!recordProgress(papplJobGetFilename(job_), progress_)) {
         papplLogJob(job_, PAPPL_LOGLEVEL_ERROR, "Cannot note on disk how far the job has come");
     }
 }

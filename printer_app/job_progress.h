@@ -9,8 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "durable_file.h"
-
 struct JobProgress {
     int copy = 0;  // the copy under way, from 1; 0 while nothing has gone to the line
     int copies = 1;
@@ -20,8 +18,8 @@ struct JobProgress {
 // The record of the job whose document is at document.
 std::string progressRecordOf(const std::string& document);
 
-// Writes the record whole; false when it could not.
-bool recordProgress(const std::string& document, const JobProgress& progress, Flush flush);
+// Writes the record whole, flushed to the disk; false when it could not.
+bool recordProgress(const std::string& document, const JobProgress& progress);
 
 std::optional<JobProgress> readProgress(const std::string& document);
 
@@ -32,9 +30,7 @@ void removeProgress(const std::string& document);
 std::string stoppedMessage(const JobProgress& progress);
 
 // The record of a job that prints, kept up to date from the moment its working folder exists.
-// It outlives the job's print: job_queue.cpp removes it once the job's end is saved. Only the
-// step from nothing sent to a first copy under way decides whether a job prints again after a
-// crash, so that step alone waits for the disk; the later copy numbers only word its message.
+// It outlives the job's print: job_queue.cpp removes it once the job's end is saved.
 class ProgressRecord {
 public:
     ProgressRecord(pappl_job_t* job, int copies, const std::string& folder);  // nothing sent yet
@@ -43,7 +39,7 @@ public:
     const JobProgress& progress() const { return progress_; }
 
 private:
-    void write(Flush flush);
+    void write();
 
     pappl_job_t* job_;
     JobProgress progress_;
