@@ -23,10 +23,10 @@ TEST_P(EndToEnd, Run) {
     EXPECT_EQ(recordedRuns(box.root / "children.log"), expectedRuns(c.runs, binPrefix, box.work));
     EXPECT_EQ(directoryListing(box.work), c.remaining);
     if (c.reads) {
-        EXPECT_EQ(lines(readWholeFile((box.root / "reads.log").string())), *c.reads);
+        EXPECT_EQ(lines(textOfFile((box.root / "reads.log").string())), *c.reads);
     }
     if (c.sent) {
-        EXPECT_EQ(readWholeFile((box.root / "sent.log").string()), *c.sent);
+        EXPECT_EQ(textOfFile((box.root / "sent.log").string()), *c.sent);
     }
     if (result.stdinConsumed >= 0) {
         EXPECT_EQ(result.stdinConsumed, c.stdinConsumed);

@@ -90,7 +90,7 @@ TEST_F(FolderLock, TwoRunsAtOnceEachPrintTheirOwnDocument) {
     EXPECT_EQ(resultA.exitStatus, 0);
     EXPECT_EQ(resultA.out, banner + printing("a.txt", 3));
     EXPECT_EQ(resultA.err, "");
-    EXPECT_EQ(readWholeFile(a.sent.string()), timesText("translated document A\n", 3));
+    EXPECT_EQ(textOfFile(a.sent.string()), timesText("translated document A\n", 3));
     EXPECT_EQ(recordedRuns(a.children),
               expectedRuns({translator("a.txt"), sender("0,7", tempFile, "27,80"),
                             sender("727,7", tempFile, "27,80"), sender("727,0", tempFile, "")},
@@ -99,7 +99,7 @@ TEST_F(FolderLock, TwoRunsAtOnceEachPrintTheirOwnDocument) {
     EXPECT_EQ(resultB.exitStatus, 0);
     EXPECT_EQ(resultB.out, waiting + banner + printing("b.txt", 2));
     EXPECT_EQ(resultB.err, "");
-    EXPECT_EQ(readWholeFile(b.sent.string()), timesText("translated document B\n", 2));
+    EXPECT_EQ(textOfFile(b.sent.string()), timesText("translated document B\n", 2));
     EXPECT_EQ(recordedRuns(b.children),
               expectedRuns({translator("b.txt"), sender("0,7", tempFile, "27,80"),
                             sender("727,0", tempFile, "")},
@@ -124,7 +124,7 @@ TEST_F(FolderLock, KilledRunBlocksNoOne) {
     EXPECT_EQ(resultB.exitStatus, 0);
     EXPECT_EQ(resultB.out, banner + printing("b.txt", 1));
     EXPECT_EQ(resultB.err, "");
-    EXPECT_EQ(readWholeFile(b.sent.string()), "translated document B\n");
+    EXPECT_EQ(textOfFile(b.sent.string()), "translated document B\n");
     EXPECT_EQ(recordedRuns(b.children),
               expectedRuns({translator("b.txt"), sender("0,0", tempFile, "")}, binPrefix, box.work));
     EXPECT_EQ(directoryListing(box.work), (Args{"a.txt", "b.txt", "tactform.ini"}));
@@ -140,7 +140,7 @@ TEST_F(FolderLock, StopWhileWaitingEndsTheWait) {
     awaitFirstCopy(a);
     StartedProcess second(b.request);
     const std::string output = (box.root / "b.out").string();
-    ASSERT_TRUE(eventually([&] { return readWholeFile(output) == waiting; }));
+    ASSERT_TRUE(eventually([&] { return textOfFile(output) == waiting; }));
     second.sendSignal(SIGTERM);
     ProcessResult resultB = second.wait();
     ProcessResult resultA = first.wait();
@@ -150,7 +150,7 @@ TEST_F(FolderLock, StopWhileWaitingEndsTheWait) {
     EXPECT_EQ(resultB.err, stopped("terminated"));
     EXPECT_EQ(recordedRuns(b.children), std::vector<Args>{});
     EXPECT_EQ(resultA.exitStatus, 0);
-    EXPECT_EQ(readWholeFile(a.sent.string()), timesText("translated document A\n", 2));
+    EXPECT_EQ(textOfFile(a.sent.string()), timesText("translated document A\n", 2));
     EXPECT_EQ(directoryListing(box.work), (Args{"a.txt", "b.txt", "tactform.ini"}));
 }
 // A folder every user may print in, as on a shared drive. Root's runs share it with an
@@ -186,11 +186,11 @@ TEST_F(SharedFolder, AnotherUsersRunWaitsForTheLockRootMade) {
     auto [resultA, resultB] = secondStartsWhileFirstPrints(a, b);
 
     EXPECT_EQ(resultA.exitStatus, 0);
-    EXPECT_EQ(readWholeFile(a.sent.string()), timesText("translated document A\n", 3));
+    EXPECT_EQ(textOfFile(a.sent.string()), timesText("translated document A\n", 3));
     EXPECT_EQ(resultB.exitStatus, 0);
     EXPECT_EQ(resultB.out, waiting + banner + printing("b.txt", 2));
     EXPECT_EQ(resultB.err, "");
-    EXPECT_EQ(readWholeFile(b.sent.string()), timesText("translated document B\n", 2));
+    EXPECT_EQ(textOfFile(b.sent.string()), timesText("translated document B\n", 2));
     EXPECT_EQ(directoryListing(box.work), (Args{"a.txt", "b.txt", "tactform.ini"}));
 }
 
@@ -205,7 +205,7 @@ TEST_F(SharedFolder, AnotherUserTakesTheLockFileRootLeft) {
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, banner + printing("b.txt", 1));
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(readWholeFile(b.sent.string()), "translated document B\n");
+    EXPECT_EQ(textOfFile(b.sent.string()), "translated document B\n");
 }
 
 // A lock file the user may not open at all could hide a print under way: nothing is run, and

@@ -28,7 +28,7 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 
 std::vector<Args> recordedRuns(const fs::path& log) {
     std::vector<Args> runs;
-    std::istringstream lines(readWholeFile(log.string()));
+    std::istringstream lines(textOfFile(log.string()));
     for (std::string line; std::getline(lines, line);) {
         Args run;
         std::size_t start = 0;

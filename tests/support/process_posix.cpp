@@ -257,9 +257,9 @@ ProcessResult StartedProcess::waitReading(int lineController) {
             result.stdinConsumed = static_cast<long>(lseek(s.input, 0, SEEK_CUR));
         }
     }
-    result.out = request.output == Stream::captured ? readWholeFile(s.base + "out") : s.out;
+    result.out = request.output == Stream::captured ? textOfFile(s.base + "out") : s.out;
     if (request.error == Stream::captured && !request.mergeErrorIntoOutput) {
-        result.err = readWholeFile(s.base + "err");
+        result.err = textOfFile(s.base + "err");
     } else {
         result.err = s.err;
     }

@@ -19,7 +19,7 @@ std::wstring widened(const std::string& utf8) {
 // The console as text: line ends as the program meant them.
 std::string slurpText(const std::string& name) {
     std::string text;
-    for (char c : readWholeFile(name)) {
+    for (char c : textOfFile(name)) {
         if (c == '\n' && !text.empty() && text.back() == '\r') text.pop_back();
         text.push_back(c);
     }

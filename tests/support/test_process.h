@@ -102,7 +102,7 @@ inline ProcessResult runProcess(const ProcessRequest& request) {
 std::string childArgumentZero(const std::string& path);
 
 // A whole file's bytes; empty when it cannot be read.
-inline std::string readWholeFile(const std::string& name) {
+inline std::string textOfFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
