@@ -40,6 +40,7 @@
 #include "support/cups_server.h"
 #include "support/hand_made_pdf.h"
 #include "support/ipp_answer.h"
+#include "support/job_watch.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
@@ -52,8 +53,6 @@ const std::string ippTests = IPP_TESTS_DIR;
 const std::string settings = "[tactform]\r\nreset=27,64,0,27,82\r\npausecommand=27,80,\r\n";
 const std::string pauseCommand = "\x1bP";
 constexpr std::size_t headerLength = embosser_file::headerBeforeReset + 5;  // five reset bytes above
-constexpr auto jobTimeout = std::chrono::seconds(90);
-constexpr auto quietLine = std::chrono::milliseconds(1500);
 
 const std::string letter = "Dear reader,\n\nThe cat and the dog sat on 12 mats.\nThat is all.\n";
 
@@ -82,10 +81,6 @@ std::string report(const std::string& received) {
     return receive(received, pauseCommand).report;
 }
 
-bool finished(const std::string& jobState) {
-    return jobState == "completed" || jobState == "canceled" || jobState == "aborted";
-}
-
 class PrinterApp : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -105,22 +100,12 @@ protected:
     // Sends a file with ipptool; the job's id, 0 when it was not taken.
     int send(const std::string& file, const std::string& format, int copies = 1,
              const std::string& printer = "embosser", const std::string& user = "alice") const {
-        ProcessResult o = ipptool({"-t", "-d", "user=" + user, "-d", "format=" + format, "-d",
-                                   "copies=" + std::to_string(copies), "-f", file,
-                                   app.printerUri(printer), ippTests + "/print-job.test"},
-                                  app.dir().path());
-        EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
-        std::optional<std::string> id = shown(o.out, "job-id");
-        return id ? std::stoi(*id) : 0;
+        return sendJob(app, file, format, copies, printer, user);
     }
 
-    // The job's state and message, as ipptool shows them.
     std::pair<std::string, std::string> jobState(int job,
                                                  const std::string& printer = "embosser") const {
-        ProcessResult o = ipptool({"-t", "-d", "job=" + std::to_string(job),
-                                   app.printerUri(printer), ippTests + "/job-state.test"},
-                                  app.dir().path());
-        return {shown(o.out, "job-state").value_or(""), shown(o.out, "job-state-message").value_or("")};
+        return ::jobState(app, job, printer);
     }
 
     void cancel(int job, const std::string& printer = "embosser") const {
@@ -136,25 +121,9 @@ protected:
             .out;
     }
 
-    // What arrives on the line until no job is left and the line has gone quiet.
     std::string receivedUntilDone(const std::function<bool()>& jobsLeft,
                                   std::chrono::seconds timeout = jobTimeout) {
-        std::string received;
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        auto quietSince = std::chrono::steady_clock::now();
-        bool left = true;
-        while (left || std::chrono::steady_clock::now() - quietSince < quietLine) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "jobs not finished\n" << app.log();
-                break;
-            }
-            std::size_t before = received.size();
-            line.takeWaiting(received);
-            if (received.size() != before) quietSince = std::chrono::steady_clock::now();
-            left = jobsLeft();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return received;
+        return ::receivedUntilDone(line, app, jobsLeft, timeout);
     }
 
     // A job by its id and the printer it was sent to.

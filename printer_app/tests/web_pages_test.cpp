@@ -19,6 +19,7 @@
 
 #include "reception.h"
 #include "support/ipp_answer.h"
+#include "support/job_watch.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
@@ -31,8 +32,6 @@ const std::string webTests = WEB_TESTS_DIR;
 const std::string ippTests = IPP_TESTS_DIR;
 const std::string nodeProgram = "/usr/bin/node";
 const std::string settings = "[tactform]\r\nreset=27,64,0,27,82\r\npausecommand=27,80,\r\n";
-constexpr auto jobTimeout = std::chrono::seconds(90);
-constexpr auto quietLine = std::chrono::milliseconds(1500);
 
 // This machine's first IPv4 address that is not loopback: a client there is "another
 // computer" to the application.
@@ -110,41 +109,13 @@ protected:
     }
 
     int send(const std::string& printer, int copies) const {
-        ProcessResult o = ipptool({"-t", "-d", "user=alice", "-d", "format=text/plain", "-d",
-                                   "copies=" + std::to_string(copies), "-f", "letter.txt",
-                                   app.printerUri(printer), ippTests + "/print-job.test"},
-                                  app.dir().path());
-        EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
-        const std::string id = shown(o.out, "job-id").value_or("");
-        return id.empty() ? 0 : std::stoi(id);
-    }
-
-    bool finished(int job, const std::string& printer) const {
-        ProcessResult o = ipptool({"-t", "-d", "job=" + std::to_string(job),
-                                   app.printerUri(printer), ippTests + "/job-state.test"},
-                                  app.dir().path());
-        const std::string state = shown(o.out, "job-state").value_or("");
-        return state == "completed" || state == "canceled" || state == "aborted";
+        return sendJob(app, "letter.txt", "text/plain", copies, printer, "alice");
     }
 
     // What reaches the line until the job is done and the line has gone quiet.
     std::string printed(int job) {
-        std::string received;
-        auto deadline = std::chrono::steady_clock::now() + jobTimeout;
-        auto quietSince = std::chrono::steady_clock::now();
-        bool left = true;
-        while (left || std::chrono::steady_clock::now() - quietSince < quietLine) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "job not finished\n" << app.log();
-                break;
-            }
-            std::size_t before = received.size();
-            line.takeWaiting(received);
-            if (received.size() != before) quietSince = std::chrono::steady_clock::now();
-            left = !finished(job, "embosser");
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return received;
+        return receivedUntilDone(line, app,
+                                 [&] { return !finished(jobState(app, job, "embosser").first); });
     }
 
     // What the log says of jobs, without its debugging lines.

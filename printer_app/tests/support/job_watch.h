@@ -1,0 +1,68 @@
+// Jobs sent to a test's server: sending them, their state as ipptool shows it, and what reaches the
+// embosser's line until they have ended.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "support/ipp_answer.h"
+#include "support/printer_app_server.h"
+#include "support/pty.h"
+
+constexpr auto jobTimeout = std::chrono::seconds(90);
+// How long the line stays silent before all that a job sent is taken to have arrived.
+constexpr auto quietLine = std::chrono::milliseconds(1500);
+
+// Sends file with ipptool as user; the job's id, 0 when it was not taken.
+inline int sendJob(const PrinterAppServer& app, const std::string& file, const std::string& format,
+                   int copies, const std::string& printer, const std::string& user) {
+    ProcessResult o = ipptool({"-t", "-d", "user=" + user, "-d", "format=" + format, "-d",
+                               "copies=" + std::to_string(copies), "-f", file,
+                               app.printerUri(printer),
+                               std::string(IPP_TESTS_DIR) + "/print-job.test"},
+                              app.dir().path());
+    EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+    std::optional<std::string> id = shown(o.out, "job-id");
+    return id ? std::stoi(*id) : 0;
+}
+
+inline bool finished(const std::string& jobState) {
+    return jobState == "completed" || jobState == "canceled" || jobState == "aborted";
+}
+
+// The job's state and message, as ipptool shows them.
+inline std::pair<std::string, std::string> jobState(const PrinterAppServer& app, int job,
+                                                    const std::string& printer) {
+    ProcessResult o = ipptool({"-t", "-d", "job=" + std::to_string(job), app.printerUri(printer),
+                               std::string(IPP_TESTS_DIR) + "/job-state.test"},
+                              app.dir().path());
+    return {shown(o.out, "job-state").value_or(""), shown(o.out, "job-state-message").value_or("")};
+}
+
+// What arrives on line until jobsLeft() says no job is left and the line has gone quiet.
+inline std::string receivedUntilDone(const Pty& line, const PrinterAppServer& app,
+                                     const std::function<bool()>& jobsLeft,
+                                     std::chrono::seconds timeout = jobTimeout) {
+    std::string received;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    auto quietSince = std::chrono::steady_clock::now();
+    bool left = true;
+    while (left || std::chrono::steady_clock::now() - quietSince < quietLine) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "jobs not finished\n" << app.log();
+            break;
+        }
+        std::size_t before = received.size();
+        line.takeWaiting(received);
+        if (received.size() != before) quietSince = std::chrono::steady_clock::now();
+        left = jobsLeft();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return received;
+}
