@@ -3,8 +3,9 @@
 // quotes but not line ends, and reads that file back with lines of at most 2 KB: a name with a
 // line end in it would become configuration at the next start (a printer of the client's
 // choosing), and a long one would make the line unreadable and lose the jobs after it. So a
-// request or a web form that holds a control character in any of its texts, or a text longer
-// than IPP allows, is refused before PAPPL acts on it, naming the attribute or field.
+// request that holds a control character in any of its texts, or a text longer than IPP
+// allows, is refused before PAPPL acts on it, naming the attribute. (The web pages check their
+// own fields: web/add_page.cpp.)
 // This takes the place of the library's own functions with their PAPPL 1.3 signatures (the
 // library's are reached through dlsym(RTLD_NEXT)); CMake checks the version.
 #include <dlfcn.h>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "settings/text.h"
 
 namespace {
 
@@ -53,13 +56,6 @@ bool holdsText(ipp_tag_t tag) {
     default:
         return false;
     }
-}
-
-bool hasControlCharacter(std::string_view text) {
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) return true;
-    }
-    return false;
 }
 
 // What is wrong with the first unsafe value in ipp, with the name of its attribute
@@ -116,24 +112,6 @@ void _papplPrinterProcessIPP(pappl_client_t* client) {
 void _papplJobProcessIPP(pappl_client_t* client) {
     static auto* process = library<Dispatch>(__func__);
     if (acceptedValues(client)) process(client);
-}
-
-// Every web form that changes something asks this before it does; a refused form shows
-// "Invalid form submission.".
-bool papplClientIsValidForm(pappl_client_t* client, int numForm, cups_option_t* form) {
-    static auto* valid = library<bool(pappl_client_t*, int, cups_option_t*)>(__func__);
-    if (!valid(client, numForm, form)) return false;
-    for (int i = 0; i < numForm; ++i) {
-        const std::string_view value = form[i].value ? form[i].value : "";
-        if (hasControlCharacter(value) || value.size() > 255) {
-            papplLogClient(client, PAPPL_LOGLEVEL_ERROR,
-                           "Form field %s holds a control character or is longer than 255 "
-                           "octets.",
-                           form[i].name);
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // extern "C"

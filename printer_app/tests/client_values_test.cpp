@@ -100,18 +100,30 @@ TEST_F(ClientValues, UnsafeNamesAreRefusedWhenSentAndNeverReachTheStateFile) {
     std::string located = ipp("set-printer-location.test", {{"location", injected}});
     EXPECT_TRUE(refusedNaming(located, "printer-location")) << located;
     // And the web pages' forms: a new embosser's name, a setting.
-    std::string session = hiddenField(
-        httpRequest("127.0.0.1", app.port(), "GET", "/add").body, "session").value_or("");
-    const std::vector<std::vector<std::pair<std::string, std::string>>> forms = {
-        {{"session", session}, {"name", injected}, {"device", line.path()}},
-        {{"session", session}, {"id", "1"}, {"pausecommand", "27,80\n[evil]"}},
+    std::optional<std::string> session =
+        hiddenField(httpRequest("127.0.0.1", app.port(), "GET", "/add").body, "session");
+    ASSERT_TRUE(session);
+    struct Form {
+        std::string path;
+        std::vector<std::pair<std::string, std::string>> fields;
+        std::string refusal;  // what the page says of the value
     };
-    for (const auto& fields : forms) {
-        HttpAnswer form = httpRequest("127.0.0.1", app.port(), "POST",
-                                      fields[1].first == "name" ? "/add" : "/settings", {},
-                                      formBody(fields));
+    const std::vector<Form> forms = {
+        {"/add",
+         {{"session", *session}, {"name", injected}, {"device", line.path()}},
+         "The name must not hold control characters."},
+        {"/add",
+         {{"session", *session}, {"name", "evil"}, {"device", line.path() + injected}},
+         "The device must not hold control characters."},
+        {"/settings",
+         {{"session", *session}, {"id", "1"}, {"pausecommand", "27,80\n[evil]"}},
+         "The settings were not saved"},
+    };
+    for (const Form& f : forms) {
+        HttpAnswer form = httpRequest("127.0.0.1", app.port(), "POST", f.path, {}, formBody(f.fields));
         EXPECT_EQ(form.status, 400) << form.body;
-        EXPECT_NE(form.body.find("Nothing was changed."), std::string::npos) << form.body;
+        // Refused for the value itself, not for a form the server does not know.
+        EXPECT_NE(form.body.find(f.refusal), std::string::npos) << f.path << "\n" << form.body;
     }
     EXPECT_EQ(app.command({"printers"}).out, "embosser\n");
 

@@ -14,8 +14,11 @@
 namespace {
 
 constexpr std::size_t longestName = 127;
+constexpr std::size_t longestDevice = 255;
 
 using Problems = std::map<std::string, std::string>;
+
+std::string deviceUri(const std::string& device) { return "tactwrap:" + device; }
 
 std::string describedBy(const std::string& key, const Problems& problems) {
     const bool bad = problems.count(key) != 0;
@@ -53,16 +56,17 @@ std::string formHtml(pappl_client_t* client, const std::string& name, const std:
     return html;
 }
 
-Problems check(const std::string& name, const std::string& uri) {
+Problems check(const std::string& name, const std::string& device) {
     Problems problems;
     if (name.empty()) problems["name"] = "Give the embosser a name.";
     else if (name.size() > longestName) problems["name"] = "The name is longer than 127 characters.";
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) < ' ' || c == 127) {
-            problems["name"] = "The name must not hold control characters.";
-        }
-    }
-    if (!deviceTarget(uri)) {
+    if (hasControlCharacter(name)) problems["name"] = "The name must not hold control characters.";
+    // The name and the device are written into the state file, which holds one line each.
+    if (hasControlCharacter(device)) {
+        problems["device"] = "The device must not hold control characters.";
+    } else if (device.size() > longestDevice) {
+        problems["device"] = "The device is longer than 255 characters.";
+    } else if (!deviceTarget(deviceUri(device))) {
         problems["device"] = "Give the serial line's device as an absolute path, such as /dev/ttyUSB0.";
     }
     return problems;
@@ -88,8 +92,8 @@ bool addPage(pappl_client_t* client, void* data) {
     if (!authorizedToChange(client)) return true;
     const std::string name(trimmed(form["name"]));
     const std::string device(trimmed(form["device"]));
-    const std::string uri = "tactwrap:" + device;
-    Problems problems = check(name, uri);
+    const std::string uri = deviceUri(device);
+    Problems problems = check(name, device);
     if (problems.empty()) {
         pappl_printer_t* printer = papplPrinterCreate(papplClientGetSystem(client), 0, name.c_str(),
                                                       driver->name, driver->device_id, uri.c_str());

@@ -22,6 +22,13 @@ std::string lowercased(std::string_view text) {
     return result;
 }
 
+bool hasControlCharacter(std::string_view text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
 std::vector<std::string_view> commaSeparated(std::string_view text) {
     std::vector<std::string_view> items;
     if (text.empty()) return items;

@@ -12,5 +12,8 @@ std::string lowercased(std::string_view text);
 
 bool startsWith(std::string_view text, std::string_view prefix);
 
+// Whether text holds a character below 32 or DEL (127): a line end, a tab, an escape.
+bool hasControlCharacter(std::string_view text);
+
 // The items between commas; none for an empty text.
 std::vector<std::string_view> commaSeparated(std::string_view text);
