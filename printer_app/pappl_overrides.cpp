@@ -101,13 +101,13 @@ void _papplPrinterCopyStateNoLock(pappl_printer_t* printer, ipp_tag_t group_tag,
     std::optional<DeviceProblem> problem = deviceProblem(papplPrinterGetDeviceURI(printer));
     if (!problem) return;
     // PAPPL's values point at its own constant texts; ours are added as copies, at the end
-    // of the printer's group, which is the message's last so far.
-    if (ipp_attribute_t* message = find(ipp, "printer-state-message")) {
+    // of the printer's group, the last so far, where printerAttribute finds its values.
+    if (ipp_attribute_t* message = printerAttribute(ipp, "printer-state-message")) {
         ippDeleteAttribute(ipp, message);
         ippAddString(ipp, group_tag, IPP_TAG_TEXT, "printer-state-message", nullptr,
                      problem->message.c_str());
     }
-    if (ipp_attribute_t* reasons = find(ipp, "printer-state-reasons")) {
+    if (ipp_attribute_t* reasons = printerAttribute(ipp, "printer-state-reasons")) {
         std::vector<std::string> kept;
         for (int i = 0; i < ippGetCount(reasons); ++i) {
             std::string reason = ippGetString(reasons, i, nullptr);

@@ -120,6 +120,27 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
 
 // Get-Printers puts each printer's attributes in a group of its own, and every printer says
 // there, once, what it prints.
+// Each printer's group of a Get-Printers answer, as ipptool -v shows them apart.
+std::vector<std::string> printerGroups(const PrinterAppServer& app) {
+    ProcessResult o =
+        ipptool({"-tv", "ipp://localhost:" + std::to_string(app.port()) + "/ipp/system",
+                 ippTests + "/get-printers.test"},
+                app.dir().path());
+    EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+    // The first group is shown from its printer-name on.
+    const std::string separator = "-- separator --";
+    std::vector<std::string> groups;
+    std::size_t start = o.out.find("printer-name (");
+    if (start == std::string::npos) return groups;
+    for (;;) {
+        const std::size_t end = o.out.find(separator, start);
+        groups.push_back(o.out.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos) break;
+        start = end + separator.size();
+    }
+    return groups;
+}
+
 TEST(Announcement, GetPrintersShowsEachPrinterWithTheFormatsItPrintsAlone) {
     PrinterAppServer app;
     ASSERT_TRUE(app.running()) << app.problem();
@@ -128,23 +149,8 @@ TEST(Announcement, GetPrintersShowsEachPrinterWithTheFormatsItPrintsAlone) {
     ASSERT_TRUE(app.addPrinter("one", "tactwrap:" + one.path())) << app.log();
     ASSERT_TRUE(app.addPrinter("two", "tactwrap:" + two.path())) << app.log();
 
-    ProcessResult o =
-        ipptool({"-tv", "ipp://localhost:" + std::to_string(app.port()) + "/ipp/system",
-                 ippTests + "/get-printers.test"},
-                app.dir().path());
-    ASSERT_EQ(o.exitStatus, 0) << o.out << o.err;
-    // ipptool -v shows the printers' groups apart, the first from its printer-name on.
-    const std::string separator = "-- separator --";
-    std::vector<std::string> groups;
-    std::size_t start = o.out.find("printer-name (");
-    ASSERT_NE(start, std::string::npos) << o.out;
-    for (;;) {
-        const std::size_t end = o.out.find(separator, start);
-        groups.push_back(o.out.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos) break;
-        start = end + separator.size();
-    }
-    ASSERT_EQ(groups.size(), 2u) << o.out;
+    const std::vector<std::string> groups = printerGroups(app);
+    ASSERT_EQ(groups.size(), 2u);
     for (const std::string& group : groups) {
         SCOPED_TRACE(group);
         std::size_t formats = 0;
@@ -158,4 +164,54 @@ TEST(Announcement, GetPrintersShowsEachPrinterWithTheFormatsItPrintsAlone) {
         EXPECT_FALSE(shown(group, "urf-supported"));
         EXPECT_FALSE(shown(group, "mopria-certified"));
     }
+}
+
+// A device that cannot be opened shows in its own printer's state, once, and in no other's,
+// whichever of the answer's groups it is in (the printers are listed by name).
+TEST(Announcement, GetPrintersShowsADeviceProblemOnItsOwnPrinterAlone) {
+    PrinterAppServer app;
+    ASSERT_TRUE(app.running()) << app.problem();
+    Pty line;
+    ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+    const std::string absent = app.dir() / "ttyUSB-absent";
+    ASSERT_TRUE(app.addPrinter("ready", "tactwrap:" + line.path())) << app.log();
+    ASSERT_TRUE(app.addPrinter("unplugged", "tactwrap:" + absent)) << app.log();
+    app.dir().write("letter.txt", "Dear reader.\n");
+    ProcessResult sent = ipptool({"-t", "-d", "user=alice", "-d", "format=text/plain", "-d",
+                                  "copies=1", "-f", "letter.txt", app.printerUri("unplugged"),
+                                  ippTests + "/print-job.test"},
+                                 app.dir().path());
+    ASSERT_EQ(sent.exitStatus, 0) << sent.out << sent.err;
+    const std::string problem = "Cannot open " + absent;
+    // Each group by its printer's name, whatever order Get-Printers gives them in.
+    std::map<std::string, std::string> groups;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    do {
+        groups.clear();
+        for (const std::string& group : printerGroups(app)) {
+            groups[shown(group, "printer-name").value_or("")] = group;
+        }
+        if (groups["unplugged"].find(problem) != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    } while (std::chrono::steady_clock::now() < deadline);
+    ASSERT_EQ(groups.size(), 2u);
+    for (const auto& [name, group] : groups) {
+        SCOPED_TRACE(group);
+        std::size_t messages = 0;
+        for (std::size_t at = 0;
+             (at = group.find("printer-state-message (", at)) != std::string::npos; ++at) {
+            ++messages;
+        }
+        EXPECT_LE(messages, 1u);
+    }
+    EXPECT_EQ(groups["ready"].find(problem), std::string::npos) << groups["ready"];
+    EXPECT_NE(shown(groups["unplugged"], "printer-state-message").value_or("").find(problem),
+              std::string::npos)
+        << groups["unplugged"];
+    EXPECT_NE(
+        shown(groups["unplugged"], "printer-state-reasons").value_or("").find("offline-report"),
+        std::string::npos)
+        << groups["unplugged"];
+    // A job waiting for its device would hold up the server's end.
+    app.command({"cancel", "-d", "unplugged", "-a"});
 }
