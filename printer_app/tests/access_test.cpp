@@ -223,4 +223,23 @@ TEST_F(Strangers, OnlyTheOwnerOrAnAdministratorChangesAJob) {
     EXPECT_EQ(waitForJobState(second, "canceled"), "canceled");
 }
 
+// A Cancel button on a page loaded before its job ended, or pressed twice, changes nothing.
+TEST_F(Strangers, AJobThatHasEndedIsNotCancelledFromThePage) {
+    app.dir().write("letter.txt", "Dear reader.\n");
+    std::string o = ipp(localhost, "named-job.test",
+                        {{"filename", app.dir() / "letter.txt"}, {"jobname", "letter"},
+                         {"docname", "letter.txt"}, {"requester", "alice"}});
+    const int job = std::stoi(lastShown(o, "job-id").value_or("0"));
+    ASSERT_GT(job, 0) << o;
+    ASSERT_EQ(waitForJobState(job, "completed"), "completed") << app.log();
+    for (int press = 0; press < 2; ++press) {
+        HttpAnswer answer = post(localhost, "/cancel", {{"id", "1"}, {"job", std::to_string(job)}});
+        EXPECT_EQ(answer.status, 409) << answer.body;
+        EXPECT_TRUE(answer.complete);
+        EXPECT_NE(answer.body.find("Nothing was changed."), std::string::npos) << answer.body;
+        EXPECT_EQ(jobState(job), "completed");
+    }
+    EXPECT_NE(printers().find("embosser"), std::string::npos);
+}
+
 }  // namespace

@@ -138,6 +138,11 @@ bool cancelJob(pappl_client_t* client, void*) {
                               "Only the job's owner or an administrator may cancel it. "
                               "Nothing was changed.");
     }
+    // PAPPL would mark an ended job canceled and list it among the ended jobs a second time.
+    if (papplJobGetState(job) >= IPP_JSTATE_CANCELED) {
+        return respondRefused(client, HTTP_STATUS_CONFLICT,
+                              "The job has ended already. Nothing was changed.");
+    }
     papplJobCancel(job);
     return papplClientRespondRedirect(client, HTTP_STATUS_SEE_OTHER, printerPath(printer).c_str());
 }
