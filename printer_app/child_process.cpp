@@ -119,7 +119,7 @@ pid_t start(const ChildRun& run, int out, int err) {
         struct sigaction byDefault {};
         byDefault.sa_handler = SIG_DFL;
         for (int number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(number, &byDefault, nullptr);
-        int devNull = open("/dev/null", O_RDONLY);
+        int devNull = open("/dev/null", O_RDONLY | O_CLOEXEC);  // fd 0 alone outlives the exec
         if (devNull < 0 || dup2(devNull, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
             chdir(workDir) != 0) {
             int error = errno;

@@ -28,6 +28,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -545,6 +546,32 @@ TEST_F(JobUnderWay, ShutdownReturnsOnceTheServerAndItsJobHaveEnded) {
     EXPECT_TRUE(portFree(app.port()));
     EXPECT_EQ(listed(processesOf(app)), "");
     expectNoFurtherCopy();
+}
+
+// The descriptors of a process that name /dev/null.
+std::set<std::string> nullDescriptors(const std::string& pid) {
+    std::set<std::string> found;
+    std::error_code error;
+    for (const auto& fd : fs::directory_iterator("/proc/" + pid + "/fd", error)) {
+        std::error_code gone;
+        if (fs::read_symlink(fd.path(), gone) == "/dev/null") found.insert(fd.path().filename());
+    }
+    return found;
+}
+
+// tactwrap and the port sender it starts have /dev/null as their input and no further copy
+// of it, beyond what the server itself was given by whoever started it.
+TEST_F(JobUnderWay, AJobsProgramsHoldNoStrayDescriptor) {
+    const std::set<std::string> inherited = nullDescriptors(std::to_string(app.pid()));
+    const std::vector<std::string> processes = processesOf(app);
+    ASSERT_FALSE(processes.empty());
+    for (const std::string& process : processes) {
+        SCOPED_TRACE(process);
+        std::set<std::string> stray = nullDescriptors(process.substr(0, process.find(' ')));
+        EXPECT_EQ(stray.erase("0"), 1u) << "input is not /dev/null";
+        for (const std::string& fd : inherited) stray.erase(fd);
+        EXPECT_EQ(stray, std::set<std::string>{});
+    }
 }
 
 TEST_F(PrinterApp, ASubCommandThatNeedsAServerStartsNone) {
