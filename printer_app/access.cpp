@@ -12,19 +12,14 @@
 // This takes the place of the library's own functions, public and internal, with their PAPPL
 // 1.3 signatures (the library's are reached through dlsym(RTLD_NEXT)); CMake checks the
 // version.
-#include <dlfcn.h>
 #include <pappl/pappl.h>
 #include <sys/socket.h>
 
 #include <cstring>
 
-namespace {
+#include "library_original.h"
 
-template <typename Function>
-Function* library(const char* name) {
-    static_assert(sizeof(Function*) == sizeof(void*));
-    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
-}
+namespace {
 
 bool fromThisMachine(pappl_client_t* client) {
     http_addr_t* address = httpGetAddress(papplClientGetHTTP(client));

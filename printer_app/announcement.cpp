@@ -1,12 +1,12 @@
 #include "announcement.h"
 
 #include <avahi-client/publish.h>
-#include <dlfcn.h>
 
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "library_original.h"
 #include "tactwrap_runs.h"
 
 namespace {
@@ -132,7 +132,7 @@ extern "C" int avahi_entry_group_add_service_strlst(AvahiEntryGroup* group, Avah
                                                     uint16_t port, AvahiStringList* txt) {
     using Add = int(AvahiEntryGroup*, AvahiIfIndex, AvahiProtocol, AvahiPublishFlags, const char*,
                     const char*, const char*, const char*, uint16_t, AvahiStringList*);
-    static auto* add = reinterpret_cast<Add*>(dlsym(RTLD_NEXT, __func__));
+    static auto* add = library<Add>(__func__);
     AvahiStringList* announced = announcedTxt(txt);
     const int result =
         add(group, interface, protocol, flags, name, type, domain, host, port, announced);

@@ -8,22 +8,16 @@
 // own fields: web/add_page.cpp.)
 // This takes the place of the library's own functions with their PAPPL 1.3 signatures (the
 // library's are reached through dlsym(RTLD_NEXT)); CMake checks the version.
-#include <dlfcn.h>
 #include <pappl/pappl.h>
 
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "library_original.h"
 #include "settings/text.h"
 
 namespace {
-
-template <typename Function>
-Function* library(const char* name) {
-    static_assert(sizeof(Function*) == sizeof(void*));
-    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
-}
 
 // IPP's limits: text 1023 octets, names, keywords and the other strings 255. The device ID
 // shares the printer's line with its name and device URI, so it gets a name's limit.

@@ -5,7 +5,6 @@
 // thread PAPPL itself runs (_papplJobProcess), one per line.
 #include "job_queue.h"
 
-#include <dlfcn.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,20 +21,15 @@
 #include <utility>
 #include <vector>
 
-#include "embosser_device.h"
-#include "durable_file.h"
-#include "job_progress.h"
 #include "application_end.h"
+#include "durable_file.h"
+#include "embosser_device.h"
+#include "job_progress.h"
+#include "library_original.h"
 #include "line_turn.h"
 #include "state_file.h"
 
 namespace {
-
-template <typename Function>
-Function* library(const char* name) {
-    static_assert(sizeof(Function*) == sizeof(void*));
-    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
-}
 
 using JobKey = std::pair<int, int>;  // printer id, job id
 

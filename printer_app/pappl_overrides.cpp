@@ -11,7 +11,6 @@
 // - its printer-device-id, urf-supported and mopria-certified claim formats the printer
 //   refuses (announcement.cpp).
 // The functions' signatures are those of PAPPL 1.3; CMake checks that version.
-#include <dlfcn.h>
 #include <pappl/pappl.h>
 
 #include <optional>
@@ -21,15 +20,10 @@
 
 #include "announcement.h"
 #include "embosser_device.h"
+#include "library_original.h"
 #include "tactwrap_runs.h"
 
 namespace {
-
-template <typename Function>
-Function* library(const char* name) {
-    static_assert(sizeof(Function*) == sizeof(void*));
-    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
-}
 
 ipp_attribute_t* find(ipp_t* ipp, const char* name) {
     return ippFindAttribute(ipp, name, IPP_TAG_ZERO);

@@ -5,7 +5,6 @@
 // - the server holds a lock beside its domain socket for its whole life, and `shutdown`
 //   returns only once it can take it: the server has ended, its port is free and its jobs'
 //   processes have been waited for. A second server of the same user is refused.
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <pappl/pappl.h>
 #include <sys/file.h>
@@ -16,15 +15,7 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-template <typename Function>
-Function* library(const char* name) {
-    static_assert(sizeof(Function*) == sizeof(void*));
-    return reinterpret_cast<Function*>(dlsym(RTLD_NEXT, name));
-}
-
-}  // namespace
+#include "library_original.h"
 
 extern "C" {
 
