@@ -1,7 +1,8 @@
 #include "printer_settings.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <sstream>
@@ -58,12 +59,25 @@ std::optional<std::vector<Entry>> entriesOf(const std::string& text) {
     return entries;
 }
 
-std::optional<std::string> contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// A settings file as a job reads it: its text up to Ctrl-Z, and its entries (a later one
+// wins). Nothing when it cannot be read or the configuration reader gives it up; errno is 0
+// in the second case.
+struct SettingsText {
+    std::string readable;
+    std::vector<Entry> entries;
+};
+
+std::optional<SettingsText> readSettings(const std::string& path) {
+    std::optional<std::string> text = readWholeFile(path);
+    if (!text) return std::nullopt;
+    SettingsText settings{text->substr(0, text->find(ctrlZ)), {}};
+    std::optional<std::vector<Entry>> entries = entriesOf(settings.readable);
+    if (!entries) {
+        errno = 0;
+        return std::nullopt;
+    }
+    settings.entries = std::move(*entries);
+    return settings;
 }
 
 bool editable(const std::string& key) {
@@ -97,12 +111,9 @@ SettingValues settingsInEffect(pappl_printer_t* printer) {
     SettingValues values;
     const std::string file = settingsFileInEffect(printer, configFileOf(printer));
     if (file.empty()) return values;
-    std::optional<std::string> text = contents(file);
-    if (!text) return values;
-    // As a job reads it: what follows Ctrl-Z is not there, and a later line wins.
-    std::optional<std::vector<Entry>> entries = entriesOf(text->substr(0, text->find(ctrlZ)));
-    if (!entries) return values;
-    for (const Entry& entry : *entries) {
+    std::optional<SettingsText> settings = readSettings(file);
+    if (!settings) return values;
+    for (const Entry& entry : settings->entries) {
         if (editable(entry.key)) values[entry.key] = entry.value;
     }
     return values;
@@ -136,20 +147,24 @@ std::optional<std::string> saveSettings(pappl_printer_t* printer, const SettingV
     }
     // The lines of the file in effect that set anything else stay as they are: the translator
     // reads the same file.
+    // Saved without them, the file in effect would lose them, so a file that cannot be read
+    // stops the save.
     std::string kept;
     const std::string current = settingsFileInEffect(printer, configFileOf(printer));
-    if (std::optional<std::string> text = current.empty() ? std::nullopt : contents(current)) {
-        const std::string readable = text->substr(0, text->find(ctrlZ));
-        if (std::optional<std::vector<Entry>> entries = entriesOf(readable)) {
-            std::set<int> replaced;
-            for (const Entry& entry : *entries) {
-                if (editable(entry.key)) replaced.insert(entry.line);
-            }
-            std::istringstream lines(readable);
-            std::string line;
-            for (int number = 1; std::getline(lines, line); ++number) {
-                if (replaced.count(number) == 0) kept += line + "\n";
-            }
+    if (!current.empty()) {
+        std::optional<SettingsText> settings = readSettings(current);
+        if (!settings) {
+            return "Cannot read the settings in effect, " + current + ": " +
+                   (errno ? std::strerror(errno) : "the configuration reader gives it up");
+        }
+        std::set<int> replaced;
+        for (const Entry& entry : settings->entries) {
+            if (editable(entry.key)) replaced.insert(entry.line);
+        }
+        std::istringstream lines(settings->readable);
+        std::string line;
+        for (int number = 1; std::getline(lines, line); ++number) {
+            if (replaced.count(number) == 0) kept += line + "\n";
         }
     }
     std::string text = kept;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -19,6 +20,8 @@
 #include "support/web_client.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string ippTests = IPP_TESTS_DIR;
 const std::string localhost = "127.0.0.1";
@@ -162,6 +165,24 @@ TEST_F(Strangers, WebFormsFromThisMachineAdministerWithoutALogin) {
     EXPECT_EQ(changed.status, 200) << changed.body;
     EXPECT_NE(httpRequest(localhost, app.port(), "GET", "/settings?id=1").body.find("27,81"),
               std::string::npos);
+}
+
+// Saved settings take the place of the device's settings file for every job: saved without
+// that file's other lines, they would drop them.
+TEST_F(Strangers, SettingsAreNotSavedOverASettingsFileThatCannotBeRead) {
+    const std::string missing = app.dir() / "missing.ini";
+    ASSERT_TRUE(app.addPrinter("second", "tactwrap:" + line.path() + "?config=" + missing))
+        << app.log();
+    std::vector<std::pair<std::string, std::string>> fields = newSettings;
+    fields.front() = {"id", "2"};
+    HttpAnswer changed = post(localhost, "/settings", fields);
+    EXPECT_EQ(changed.status, 500) << changed.body;
+    EXPECT_TRUE(changed.complete);
+    EXPECT_NE(changed.body.find("Cannot read the settings in effect, " + missing),
+              std::string::npos)
+        << changed.body;
+    EXPECT_FALSE(fs::exists(app.dir() / "spool/printer-2-settings.ini"));
+    EXPECT_EQ(printers(), "embosser\nsecond\n");
 }
 
 TEST_F(Strangers, IppAdministrationFromAnotherComputerIsRefused) {
