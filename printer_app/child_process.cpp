@@ -1,7 +1,5 @@
 #include "child_process.h"
 
-#include "group_reaper.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -14,6 +12,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+
+#include "group_reaper.h"
+#include "platform/platform.h"
 
 extern char** environ;
 
@@ -257,4 +259,9 @@ RunOutcome superviseChild(const ChildRun& run,
     outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     outcome.stopped = stopSwitch.stopped();
     return outcome;
+}
+
+std::string programBesideThisOne(const std::string& name) {
+    return (std::filesystem::path(platform::ownExecutablePath(nullptr)).parent_path() / name)
+        .string();
 }

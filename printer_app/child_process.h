@@ -65,3 +65,7 @@ private:
 RunOutcome superviseChild(const ChildRun& run,
                           const std::function<void(std::string_view line)>& onOutputLine,
                           StopSwitch& stopSwitch);
+
+// The path of the program named name that lies beside this one, as the application's own
+// programs do in the build and in the install.
+std::string programBesideThisOne(const std::string& name);

@@ -13,20 +13,23 @@ namespace {
 
 // Only a folder the application made for a job is ever removed on a record's word.
 bool isJobFolder(const std::string& folder) {
-    const std::string ours = std::string(papplGetTempDir()) + "/tactwrap-job-";
-    return folder.rfind(ours, 0) == 0 && folder.find("/..") == std::string::npos;
+    return folder.rfind(jobFolderPrefix(), 0) == 0 && folder.find("/..") == std::string::npos;
 }
 
-}  // namespace
-
+// The record of the job whose document is at document.
 std::string progressRecordOf(const std::string& document) { return document + ".progress"; }
 
+// Writes the record whole, flushed to the disk; false when it could not.
 bool recordProgress(const std::string& document, const JobProgress& progress) {
     std::ostringstream text;
     text << "copy " << progress.copy << "\ncopies " << progress.copies << "\nfolder "
          << progress.folder << "\n";
     return !replaceFile(progressRecordOf(document), text.str());
 }
+
+}  // namespace
+
+std::string jobFolderPrefix() { return std::string(papplGetTempDir()) + "/tactwrap-job-"; }
 
 std::optional<JobProgress> readProgress(const std::string& document) {
     std::optional<std::string> text = readWholeFile(progressRecordOf(document));

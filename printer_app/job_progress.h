@@ -15,11 +15,8 @@ struct JobProgress {
     std::string folder;  // the job's working folder, removed with it
 };
 
-// The record of the job whose document is at document.
-std::string progressRecordOf(const std::string& document);
-
-// Writes the record whole, flushed to the disk; false when it could not.
-bool recordProgress(const std::string& document, const JobProgress& progress);
+// A job's working folder is this prefix and six random characters.
+std::string jobFolderPrefix();
 
 std::optional<JobProgress> readProgress(const std::string& document);
 

@@ -23,7 +23,8 @@ private:
     StopSwitch switch_;
 };
 
-// PAPPL's event callback: a job that has been cancelled has its tactwrap stopped.
+// PAPPL's event callback: a job that has been cancelled has its programs stopped (tactwrap,
+// or the PDF text taker).
 void stopCancelledJobs(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
                        pappl_event_t event, void* data);
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -59,8 +58,9 @@ bool papplReplacementsInEffect() {
     return problems.empty();
 }
 
-// PAPPL 1.3 looks up the translation of the footer on every page in a language it translates,
-// and crashes on a missing one: every page needs a footer.
+// PAPPL 1.3 looks up the translation of the footer on every page of its own in a language it
+// translates, and crashes on a missing one. None of its pages is served while its web interface
+// is off; the footer is there so that none could stop the server if one were.
 constexpr const char* footerHtml = "tactwrap-printer-app " TACTWRAP_VERSION;
 
 // The formats other than the driver's own reach the printer through filters, which belong to
@@ -82,10 +82,6 @@ std::string defaultSpool() {
     mkdir(config.c_str(), 0700);
     return config + "/" + appName + ".d";
 }
-
-bool driverData(pappl_system_t*, const char* driverName, const char*, const char*,
-                pappl_pr_driver_data_t* data, ipp_t**, void*);
-const char* autoAdd(const char*, const char* uri, const char*, void*);
 
 pappl_loglevel_t logLevel(const char* name) {
     const std::pair<const char*, pappl_loglevel_t> levels[] = {

@@ -2,17 +2,9 @@
 
 #include <signal.h>
 
-#include <filesystem>
 #include <system_error>
 
-namespace fs = std::filesystem;
-
 namespace {
-
-std::string pdfTextProgram() {
-    std::error_code error;
-    return (fs::read_symlink("/proc/self/exe", error).parent_path() / "tactwrap-pdf-text").string();
-}
 
 std::string minutes(std::chrono::seconds time) {
     const long count = static_cast<long>(time.count() / 60);
@@ -24,7 +16,7 @@ std::string minutes(std::chrono::seconds time) {
 std::optional<std::string> takePdfText(const std::string& pdfFile, const std::string& textFile,
                                        const std::string& workDir, StopSwitch& stopSwitch) {
     const ChildLimits& limits = pdfTextLimits;
-    ChildRun run{pdfTextProgram(), {pdfFile, textFile}, workDir, {}, limits};
+    ChildRun run{programBesideThisOne("tactwrap-pdf-text"), {pdfFile, textFile}, workDir, {}, limits};
     RunOutcome outcome = superviseChild(run, [](std::string_view) {}, stopSwitch);
     if (outcome.stopped || outcome.status == 0) return std::nullopt;
     if (outcome.overWallTime) return "it took longer than " + minutes(limits.wallTime);

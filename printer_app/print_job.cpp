@@ -24,12 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// tactwrap lies beside this program, as it does in the build and in the install.
-std::string tactwrapProgram() {
-    std::error_code error;
-    return (fs::read_symlink("/proc/self/exe", error).parent_path() / "tactwrap").string();
-}
-
 int copiesOf(pappl_job_t* job) {
     ipp_attribute_t* copies = papplJobGetAttribute(job, "copies");
     return copies ? std::max(1, ippGetInteger(copies, 0)) : 1;
@@ -39,7 +33,7 @@ int copiesOf(pappl_job_t* job) {
 class JobFolder {
 public:
     JobFolder() {
-        std::string pattern = std::string(papplGetTempDir()) + "/tactwrap-job-XXXXXX";
+        std::string pattern = jobFolderPrefix() + "XXXXXX";
         if (mkdtemp(pattern.data())) path_ = pattern;
     }
     ~JobFolder() {
@@ -141,7 +135,7 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) 
     const TactwrapRuns plan =
         tactwrapRuns(kind, copies, documentName, {std::string("@") + portSettingsName});
     const auto& runs = plan.runs;
-    const std::string program = tactwrapProgram();
+    const std::string program = programBesideThisOne("tactwrap");
     int announced = 0;  // the copies tactwrap has named so far, in order
     for (std::size_t r = 0;
          r < runs.size() && !papplJobIsCanceled(job) && !stop.stopSwitch().stopped(); ++r) {
