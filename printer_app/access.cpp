@@ -79,10 +79,13 @@ bool _papplPrinterIsAuthorized(pappl_client_t* client) {
     case IPP_OP_SEND_DOCUMENT:
     case IPP_OP_CLOSE_JOB: {
         pappl_job_t* job = papplClientGetJob(client);
-        if (!job || ownsJob(client, job)) break;
+        if (!job) break;
+        // An administrator first: one who owns the job passes as an administrator too, rather
+        // than as an owner that PAPPL's own check may then ask for a login.
         const http_status_t status = papplClientIsAuthorized(client);
-        return status == HTTP_STATUS_CONTINUE ||
-               refuse(client, status, "Only the job's owner or an administrator may change it.");
+        if (status == HTTP_STATUS_CONTINUE) return true;
+        if (ownsJob(client, job)) break;
+        return refuse(client, status, "Only the job's owner or an administrator may change it.");
     }
     default:
         // With an auth-service PAPPL asks everybody for a login before printing or reading;
