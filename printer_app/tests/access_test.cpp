@@ -132,8 +132,10 @@ TEST_F(Strangers, WebFormsFromAnotherComputerAreRefusedAndChangeNothing) {
         EXPECT_EQ(answer.status, 403) << answer.body;
         EXPECT_NE(answer.body.find("Nothing was changed"), std::string::npos) << answer.body;
         EXPECT_EQ(printers(), "embosser\n");
-        EXPECT_EQ(httpRequest(localhost, app.port(), "GET", "/settings?id=1").body.find("27,81"),
-                  std::string::npos);
+        HttpAnswer settings = httpRequest(localhost, app.port(), "GET", "/settings?id=1");
+        EXPECT_EQ(settings.status, 200);
+        EXPECT_TRUE(settings.complete);
+        EXPECT_EQ(settings.body, settingsBefore);
     }
     // PAPPL's own administration pages, which anybody could use, are not served at all.
     for (const char* page : {"/addprinter", "/config", "/embosser/delete", "/embosser/config"}) {
