@@ -45,6 +45,7 @@
 #include "support/printer_app_server.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
+#include "support/web_client.h"
 
 namespace fs = std::filesystem;
 
@@ -976,32 +977,12 @@ TEST_F(PrinterApp, AFullDiskKeepsTheLastStateSavedAndTheChangeIsSavedOnceThereIs
     EXPECT_NE(printers.find("embosser"), std::string::npos) << printers;
 }
 
-// The answer of the application's web server to GET path.
-std::string httpGet(int port, const std::string& path) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    std::string answer;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        std::string request = "GET " + path + " HTTP/1.1\r\nHost: localhost:" +
-                              std::to_string(port) + "\r\nConnection: close\r\n\r\n";
-        if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-            char buffer[4096];
-            ssize_t n;
-            while ((n = read(fd, buffer, sizeof buffer)) > 0) answer.append(buffer, n);
-        }
-    }
-    close(fd);
-    return answer;
-}
-
 TEST_F(PrinterApp, TheWebInterfaceAnswersAndNamesThePrinter) {
-    std::string page = httpGet(app.port(), "/");
-    EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u) << page.substr(0, 200);
-    EXPECT_NE(page.find("embosser"), std::string::npos);
-    EXPECT_NE(page.find("VARNOK D2"), std::string::npos);
+    HttpAnswer page = httpRequest("127.0.0.1", app.port(), "GET", "/");
+    EXPECT_EQ(page.status, 200) << page.headers;
+    EXPECT_TRUE(page.complete);
+    EXPECT_NE(page.body.find("embosser"), std::string::npos);
+    EXPECT_NE(page.body.find("VARNOK D2"), std::string::npos);
 }
 
 TEST_F(PrinterApp, RefusesToRunAsRoot) {

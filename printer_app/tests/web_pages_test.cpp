@@ -3,10 +3,6 @@
 // from another; a pause command set in the browser is checked on the embosser's line.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -23,6 +19,7 @@
 #include "support/printer_app_server.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
+#include "support/web_client.h"
 
 namespace fs = std::filesystem;
 
@@ -32,25 +29,6 @@ const std::string webTests = WEB_TESTS_DIR;
 const std::string ippTests = IPP_TESTS_DIR;
 const std::string nodeProgram = "/usr/bin/node";
 const std::string settings = "[tactform]\r\nreset=27,64,0,27,82\r\npausecommand=27,80,\r\n";
-
-// This machine's first IPv4 address that is not loopback: a client there is "another
-// computer" to the application.
-std::optional<std::string> otherAddress() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return std::nullopt;
-    std::optional<std::string> found;
-    for (ifaddrs* a = list; a && !found; a = a->ifa_next) {
-        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || !(a->ifa_flags & IFF_UP) ||
-            (a->ifa_flags & IFF_LOOPBACK)) {
-            continue;
-        }
-        char text[INET_ADDRSTRLEN];
-        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
-        if (inet_ntop(AF_INET, &in->sin_addr, text, sizeof text)) found = text;
-    }
-    freeifaddrs(list);
-    return found;
-}
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
@@ -137,6 +115,10 @@ TEST_F(WebPages, NoPageHasAnAccessibilityViolation) {
     ProcessResult o = browse({"accessibility", base()});
     EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
     EXPECT_EQ(occurrences(o.out, ": 0 violations"), 7u) << o.out;
+    // The forms the browser sent leave it serving.
+    HttpAnswer home = httpRequest("127.0.0.1", app.port(), "GET", "/");
+    EXPECT_EQ(home.status, 200);
+    EXPECT_TRUE(home.complete);
 }
 
 TEST_F(WebPages, StateJobsCancelAndAddingAnEmbosser) {

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -163,7 +164,7 @@ std::optional<std::string> otherAddress() {
     if (getifaddrs(&list) != 0) return std::nullopt;
     std::optional<std::string> found;
     for (ifaddrs* i = list; i && !found; i = i->ifa_next) {
-        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
         const in_addr address = reinterpret_cast<sockaddr_in*>(i->ifa_addr)->sin_addr;
         if ((ntohl(address.s_addr) >> 24) == 127) continue;
         char text[INET_ADDRSTRLEN];
