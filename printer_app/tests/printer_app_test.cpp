@@ -297,7 +297,11 @@ TEST_F(PrinterApp, AMissingDeviceOrSettingsFileShowsInThePrinterStateAndTheJobNe
             << state;
         // The application tries the device again and again; the job waits meanwhile, until
         // it is cancelled (a server being stopped waits a minute for its jobs).
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::string opening = std::string("[Printer ") + c.printer +
+                                    "] Opening device for job " + std::to_string(job) + ".";
+        EXPECT_TRUE(waitUntil([&] { return occurrences(app.log(), opening) >= 2; },
+                              std::chrono::seconds(60)))
+            << app.log();
         EXPECT_FALSE(finished(jobState(job, c.printer).first));
         cancel(job, c.printer);
         std::string jobNow;
@@ -476,16 +480,6 @@ bool portFree(int port) {
         const bool free = bound && listen(fd, 1) == 0;
         close(fd);
         if (!free && !noSuchAddress) return false;
-    }
-    return true;
-}
-
-// Waits until check() holds; false when it does not in time.
-bool waitUntil(const std::function<bool()>& check, std::chrono::seconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return true;
 }

@@ -30,14 +30,6 @@ const std::string ippTests = IPP_TESTS_DIR;
 const std::string nodeProgram = "/usr/bin/node";
 const std::string settings = "[tactform]\r\nreset=27,64,0,27,82\r\npausecommand=27,80,\r\n";
 
-std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 class WebPages : public ::testing::Test {
 protected:
     void SetUp() override {

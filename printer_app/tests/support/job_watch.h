@@ -32,6 +32,25 @@ inline int sendJob(const PrinterAppServer& app, const std::string& file, const s
     return id ? std::stoi(*id) : 0;
 }
 
+// Waits until check() holds; false when it does not in time.
+inline bool waitUntil(const std::function<bool()>& check, std::chrono::seconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+// How many times part occurs in text.
+inline std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 inline bool finished(const std::string& jobState) {
     return jobState == "completed" || jobState == "canceled" || jobState == "aborted";
 }
