@@ -5,12 +5,10 @@
 // thread PAPPL itself runs (_papplJobProcess), one per line.
 #include "job_queue.h"
 
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -28,6 +26,7 @@
 #include "library_original.h"
 #include "line_turn.h"
 #include "state_file.h"
+#include "system_threads.h"
 
 namespace {
 
@@ -46,34 +45,6 @@ uint64_t placeOf(const JobKey& key) {
     auto found = acceptedAs.find(key);
     if (found != acceptedAs.end()) return found->second;
     return acceptedAs[key] = ++lastAccepted;
-}
-
-// The queue's threads go on using the system after PAPPL's job thread has ended their job, and
-// PAPPL frees the system once no job is active: it waits for them first (papplSystemDelete).
-std::mutex threadsGuard;
-std::condition_variable threadsEnded;
-int threadsRunning = 0;  // under threadsGuard
-
-bool startThread(void* (*body)(void*), void* data) {
-    {
-        std::lock_guard<std::mutex> lock(threadsGuard);
-        ++threadsRunning;
-    }
-    pthread_t thread;
-    if (pthread_create(&thread, nullptr, body, data) == 0) {
-        pthread_detach(thread);
-        return true;
-    }
-    std::lock_guard<std::mutex> lock(threadsGuard);
-    --threadsRunning;
-    threadsEnded.notify_all();
-    return false;
-}
-
-void threadEnds() {
-    std::lock_guard<std::mutex> lock(threadsGuard);
-    --threadsRunning;
-    threadsEnded.notify_all();
 }
 
 std::string lineOfPrinter(pappl_printer_t* printer) {
@@ -109,7 +80,7 @@ void noteWaitingJobsOf(pappl_printer_t* printer, void* data) {
     papplPrinterIterateActiveJobs(printer, noteIfWaiting, data, 1, 0);
 }
 
-void* runJob(void* data);
+void runJob(void* data);
 
 // Starts every waiting job whose turn it is.
 void startJobsInTurn(pappl_system_t* system) {
@@ -132,7 +103,7 @@ void startJobsInTurn(pappl_system_t* system) {
     for (const WaitingJob& next : jobsToStart(waiting.jobs, busyLines, busyPrinters)) {
         const JobKey key{next.printer, next.job};
         pappl_job_t* job = waiting.byKey[key];
-        if (!startThread(runJob, job)) {
+        if (!startSystemThread(runJob, job)) {
             papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Cannot start the job's thread; it waits");
             continue;
         }
@@ -141,7 +112,8 @@ void startJobsInTurn(pappl_system_t* system) {
     }
 }
 
-void* runJob(void* data) {
+// The queue's threads go on using the system after PAPPL's job thread has ended their job.
+void runJob(void* data) {
     static auto* process = library<void*(pappl_job_t*)>("_papplJobProcess");
     auto* job = static_cast<pappl_job_t*>(data);
     const JobKey key = keyOf(job);
@@ -159,8 +131,6 @@ void* runJob(void* data) {
         acceptedAs.erase(key);
     }
     startJobsInTurn(system);
-    threadEnds();
-    return nullptr;
 }
 
 // The job's line in the state, its attributes and its document reach the disk before the
@@ -201,13 +171,8 @@ void noteLoadedJobsOf(pappl_printer_t* printer, void* data) {
 // PAPPL runs timers once the system runs; the jobs start from a thread of their own, as a
 // timer runs under the system's lock.
 bool startLoadedJobs(pappl_system_t* system, void*) {
-    startThread(
-        [](void* data) -> void* {
-            startJobsInTurn(static_cast<pappl_system_t*>(data));
-            threadEnds();
-            return nullptr;
-        },
-        system);
+    startSystemThread([](void* data) { startJobsInTurn(static_cast<pappl_system_t*>(data)); },
+                      system);
     return false;
 }
 
@@ -247,10 +212,7 @@ void _papplPrinterCheckJobs(pappl_printer_t* printer) {
 
 void papplSystemDelete(pappl_system_t* system) {
     static auto* remove = library<void(pappl_system_t*)>(__func__);
-    {
-        std::unique_lock<std::mutex> lock(threadsGuard);
-        threadsEnded.wait(lock, [] { return threadsRunning == 0; });
-    }
+    waitForSystemThreads();
     remove(system);
 }
 

@@ -1,7 +1,5 @@
 #include "state_file.h"
 
-#include <pthread.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include "durable_file.h"
 #include "job_progress.h"
 #include "settings/integer.h"
+#include "system_threads.h"
 
 namespace {
 
@@ -124,12 +123,9 @@ bool retryFailedSave(pappl_system_t* system, void*) {
         std::lock_guard<std::mutex> lock(saveGuard);
         failed = lastSaveFailed;
     }
-    pthread_t thread;
-    if (failed && pthread_create(&thread, nullptr, [](void* data) -> void* {
-            saveState(static_cast<pappl_system_t*>(data), nullptr);
-            return nullptr;
-        }, system) == 0) {
-        pthread_detach(thread);
+    if (failed) {
+        startSystemThread([](void* data) { saveState(static_cast<pappl_system_t*>(data), nullptr); },
+                          system);
     }
     return true;
 }
