@@ -153,12 +153,7 @@ TEST(Announcement, GetPrintersShowsEachPrinterWithTheFormatsItPrintsAlone) {
     ASSERT_EQ(groups.size(), 2u);
     for (const std::string& group : groups) {
         SCOPED_TRACE(group);
-        std::size_t formats = 0;
-        for (std::size_t at = 0;
-             (at = group.find("document-format-supported (", at)) != std::string::npos; ++at) {
-            ++formats;
-        }
-        EXPECT_EQ(formats, 1u);
+        EXPECT_EQ(occurrences(group, "document-format-supported ("), 1u);
         EXPECT_EQ(setOf(shown(group, "document-format-supported").value_or("")), printed);
         EXPECT_EQ(commandSets(shown(group, "printer-device-id").value_or("")), printedCommandSets);
         EXPECT_FALSE(shown(group, "urf-supported"));
@@ -197,12 +192,7 @@ TEST(Announcement, GetPrintersShowsADeviceProblemOnItsOwnPrinterAlone) {
     ASSERT_EQ(groups.size(), 2u);
     for (const auto& [name, group] : groups) {
         SCOPED_TRACE(group);
-        std::size_t messages = 0;
-        for (std::size_t at = 0;
-             (at = group.find("printer-state-message (", at)) != std::string::npos; ++at) {
-            ++messages;
-        }
-        EXPECT_LE(messages, 1u);
+        EXPECT_LE(occurrences(group, "printer-state-message ("), 1u);
     }
     EXPECT_EQ(groups["ready"].find(problem), std::string::npos) << groups["ready"];
     EXPECT_NE(shown(groups["unplugged"], "printer-state-message").value_or("").find(problem),

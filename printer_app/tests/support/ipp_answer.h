@@ -1,6 +1,7 @@
 // What ipptool -tv shows of an answer: its status and the attributes it displays.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,16 @@ inline std::optional<std::string> shownAt(const std::string& output, const std::
     if (at == std::string::npos) return std::nullopt;
     at += 3;
     return output.substr(at, output.find('\n', at) - at);
+}
+
+// How many times part occurs in text: an attribute in ipptool's output, a byte sequence on
+// the line.
+inline std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 inline std::optional<std::string> shown(const std::string& output, const std::string& name) {

@@ -42,15 +42,6 @@ inline bool waitUntil(const std::function<bool()>& check, std::chrono::seconds t
     return true;
 }
 
-// How many times part occurs in text.
-inline std::size_t occurrences(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
 inline bool finished(const std::string& jobState) {
     return jobState == "completed" || jobState == "canceled" || jobState == "aborted";
 }
