@@ -13,18 +13,18 @@
 #include <utility>
 #include <vector>
 
-#include "announcement.h"
-#include "application_end.h"
-#include "embosser_device.h"
-#include "group_reaper.h"
-#include "job_queue.h"
-#include "job_stops.h"
-#include "print_job.h"
-#include "printer_settings.h"
+#include "pappl/announcement.h"
+#include "processes/application_end.h"
+#include "device/embosser_device.h"
+#include "processes/group_stopper.h"
+#include "queue/job_queue.h"
+#include "processes/job_stops.h"
+#include "job/print_job.h"
+#include "device/printer_settings.h"
 #include "replacement_check.h"
 #include "settings/integer.h"
-#include "state_file.h"
-#include "tactwrap_runs.h"
+#include "state/state_file.h"
+#include "job/tactwrap_runs.h"
 #include "web/web_pages.h"
 
 namespace {
@@ -110,7 +110,7 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
         }
         port = *number;
     }
-    startGroupReaper();
+    startGroupStopper();
     const std::string spool = option("spool-directory") ? option("spool-directory") : defaultSpool();
     pappl_system_t* system = papplSystemCreate(
         PAPPL_SOPTIONS_MULTI_QUEUE, appName, port,
@@ -189,7 +189,7 @@ bool driverData(pappl_system_t*, const char* driverName, const char*, const char
 
 // The driver for a device that `add` or the web interface offers.
 const char* autoAdd(const char*, const char* uri, const char*, void*) {
-    return deviceTarget(uri) ? drivers[0].name : nullptr;
+    return parseDeviceUri(uri) ? drivers[0].name : nullptr;
 }
 
 }  // namespace

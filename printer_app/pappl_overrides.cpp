@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "announcement.h"
-#include "embosser_device.h"
+#include "pappl/announcement.h"
+#include "device/embosser_device.h"
 #include "library_original.h"
-#include "tactwrap_runs.h"
+#include "job/tactwrap_runs.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 
 #include <filesystem>
 
-#include "embosser_device.h"
-#include "line_turn.h"
-#include "pdf_text.h"
-#include "printer_settings.h"
+#include "device/embosser_device.h"
+#include "queue/line_order.h"
+#include "pdf/pdf_text.h"
+#include "device/printer_settings.h"
 #include "support/hand_made_pdf.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
-#include "tactwrap_runs.h"
+#include "job/tactwrap_runs.h"
 #include "temp_dir.h"
 
 namespace {
@@ -44,7 +44,7 @@ TEST(PrinterAppParts, DeviceUriNamesTheDeviceAndTheSettingsFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.uri);
-        std::optional<DeviceTarget> target = deviceTarget(c.uri);
+        std::optional<DeviceUri> target = parseDeviceUri(c.uri);
         ASSERT_EQ(target.has_value(), c.device != nullptr);
         if (!target) continue;
         EXPECT_EQ(target->device, c.device);

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "embosser_file.h"
-#include "pdf_text_taker.h"
+#include "pdf/pdf_text_program.h"
 #include "programs.h"
 #include "reception.h"
 #include "support/cups_server.h"
@@ -638,17 +638,17 @@ TEST_F(PrinterApp, AnEndlessPdfNeitherHoldsThePrinterNorGrowsTheServer) {
     ASSERT_TRUE(waitUntil([&] { return jobState(job).first == "processing"; },
                           std::chrono::seconds(60)));
     // Its text is taken out elsewhere: a process of the application grows, the server does not.
-    long takerKb = 0, serverKb = 0;
+    long pdfProgramKb = 0, serverKb = 0;
     const bool grown = waitUntil(
         [&] {
             serverKb = std::max(serverKb, statusField(app.pid(), "VmRSS"));
             for (const std::string& p : processesOf(app)) {
-                takerKb = std::max(takerKb, statusField(std::stoi(p), "VmRSS"));
+                pdfProgramKb = std::max(pdfProgramKb, statusField(std::stoi(p), "VmRSS"));
             }
-            return takerKb > 64 * 1024;
+            return pdfProgramKb > 64 * 1024;
         },
         std::chrono::seconds(90));
-    EXPECT_TRUE(grown) << takerKb << " kB; processes:" << listed(processesOf(app));
+    EXPECT_TRUE(grown) << pdfProgramKb << " kB; processes:" << listed(processesOf(app));
     EXPECT_LT(serverKb, idleKb + 32 * 1024) << "idle " << idleKb << " kB";
 
     cancel(job);

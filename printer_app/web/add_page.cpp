@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "embosser_device.h"
+#include "device/embosser_device.h"
 #include "page.h"
 #include "pages.h"
 #include "settings/text.h"
@@ -66,7 +66,7 @@ Problems check(const std::string& name, const std::string& device) {
         problems["device"] = "The device must not hold control characters.";
     } else if (device.size() > longestDevice) {
         problems["device"] = "The device is longer than 255 characters.";
-    } else if (!deviceTarget(deviceUri(device))) {
+    } else if (!parseDeviceUri(deviceUri(device))) {
         problems["device"] = "Give the serial line's device as an absolute path, such as /dev/ttyUSB0.";
     }
     return problems;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "embosser_device.h"
+#include "device/embosser_device.h"
 #include "page.h"
 #include "pages.h"
 #include "settings/integer.h"
@@ -15,7 +15,7 @@ namespace {
 // The serial line for our devices; the whole URI for any other.
 std::string deviceOf(pappl_printer_t* printer) {
     const char* uri = papplPrinterGetDeviceURI(printer);
-    std::optional<DeviceTarget> target = deviceTarget(uri);
+    std::optional<DeviceUri> target = parseDeviceUri(uri);
     return target ? target->device : uri;
 }
 

@@ -7,7 +7,7 @@
 
 #include "page.h"
 #include "pages.h"
-#include "printer_settings.h"
+#include "device/printer_settings.h"
 #include "settings/text.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "embosser_device.h"
+#include "device/embosser_device.h"
 #include "settings/text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "printer_settings.h"
+#include "device/printer_settings.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -7,8 +7,8 @@
 #include <set>
 #include <sstream>
 
-#include "durable_file.h"
-#include "embosser_device.h"
+#include "state/durable_file.h"
+#include "device/embosser_device.h"
 #include "platform/console.h"
 #include "settings/config_reader.h"
 
@@ -88,7 +88,7 @@ bool editable(const std::string& key) {
 }
 
 std::string configFileOf(pappl_printer_t* printer) {
-    std::optional<DeviceTarget> target = deviceTarget(papplPrinterGetDeviceURI(printer));
+    std::optional<DeviceUri> target = parseDeviceUri(papplPrinterGetDeviceURI(printer));
     return target ? target->settingsFile : "";
 }
 

@@ -3,7 +3,7 @@
 // is answered, _papplPrinterCheckJobs, which PAPPL calls whenever a job may start, and
 // papplSystemDelete, which must wait for the queue's threads. Jobs are started here, by the job
 // thread PAPPL itself runs (_papplJobProcess), one per line.
-#include "job_queue.h"
+#include "queue/job_queue.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,14 +19,14 @@
 #include <utility>
 #include <vector>
 
-#include "application_end.h"
-#include "durable_file.h"
-#include "embosser_device.h"
-#include "job_progress.h"
+#include "processes/application_end.h"
+#include "state/durable_file.h"
+#include "device/embosser_device.h"
+#include "job/job_progress.h"
 #include "library_original.h"
-#include "line_turn.h"
-#include "state_file.h"
-#include "system_threads.h"
+#include "queue/line_order.h"
+#include "state/state_file.h"
+#include "processes/system_threads.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ uint64_t placeOf(const JobKey& key) {
 
 std::string lineOfPrinter(pappl_printer_t* printer) {
     const char* uri = papplPrinterGetDeviceURI(printer);
-    std::optional<DeviceTarget> target = deviceTarget(uri ? uri : "");
+    std::optional<DeviceUri> target = parseDeviceUri(uri ? uri : "");
     return target ? lineOf(target->device) : std::string(uri ? uri : "");
 }
 
@@ -83,7 +83,7 @@ void noteWaitingJobsOf(pappl_printer_t* printer, void* data) {
 void runJob(void* data);
 
 // Starts every waiting job whose turn it is.
-void startJobsInTurn(pappl_system_t* system) {
+void startJobsInOrder(pappl_system_t* system) {
     // A job started before the system runs, or once it stops, would be lost by PAPPL; one
     // started while the application ends would be stopped at once and lost to its user.
     if (!papplSystemIsRunning(system) || applicationIsEnding(system)) return;
@@ -130,7 +130,7 @@ void runJob(void* data) {
         underWay.erase(key);
         acceptedAs.erase(key);
     }
-    startJobsInTurn(system);
+    startJobsInOrder(system);
 }
 
 // The job's line in the state, its attributes and its document reach the disk before the
@@ -171,7 +171,7 @@ void noteLoadedJobsOf(pappl_printer_t* printer, void* data) {
 // PAPPL runs timers once the system runs; the jobs start from a thread of their own, as a
 // timer runs under the system's lock.
 bool startLoadedJobs(pappl_system_t* system, void*) {
-    startSystemThread([](void* data) { startJobsInTurn(static_cast<pappl_system_t*>(data)); },
+    startSystemThread([](void* data) { startJobsInOrder(static_cast<pappl_system_t*>(data)); },
                       system);
     return false;
 }
@@ -207,7 +207,7 @@ void _papplJobSubmitFile(pappl_job_t* job, const char* filename) {
 }
 
 void _papplPrinterCheckJobs(pappl_printer_t* printer) {
-    startJobsInTurn(papplPrinterGetSystem(printer));
+    startJobsInOrder(papplPrinterGetSystem(printer));
 }
 
 void papplSystemDelete(pappl_system_t* system) {

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
-struct DeviceTarget {
+struct DeviceUri {
     std::string device;        // the serial device the embosser is on
     std::string settingsFile;  // tactform.ini keys for this printer; empty: the defaults
 };
 
 // uri is tactwrap:<device> or tactwrap:<device>?config=<file>, both absolute paths. Nothing
 // when the URI is not one of ours.
-std::optional<DeviceTarget> deviceTarget(std::string_view uri);
+std::optional<DeviceUri> parseDeviceUri(std::string_view uri);
 
 // Paths in devDir, sorted: every ttyUSB* and ttyACM*, and the ttyS* that open as a terminal
 // (the kernel keeps a ttyS node for each possible port, wired or not).
@@ -28,7 +28,7 @@ void addEmbosserDeviceScheme();
 
 // What the device a job was given names, parsed when PAPPL opened it; nothing for a device of
 // another scheme (a printer added with a network URI).
-const DeviceTarget* openedTarget(pappl_device_t* device);
+const DeviceUri* openedDeviceUri(pappl_device_t* device);
 
 // What last went wrong with each device, kept until it opens again, so that a client asking for
 // the printer's state learns which device failed and how.
@@ -41,4 +41,4 @@ void noteDeviceProblem(const std::string& deviceUri, DeviceProblem problem);
 std::optional<DeviceProblem> deviceProblem(const std::string& deviceUri);
 
 // The settings file cannot be read, for the device check and the job alike.
-std::string unreadableSettingsMessage(const DeviceTarget& target, const std::string& why);
+std::string unreadableSettingsMessage(const DeviceUri& target, const std::string& why);

@@ -1,4 +1,4 @@
-#include "embosser_device.h"
+#include "device/embosser_device.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,7 +45,7 @@ void clearDeviceProblem(const std::string& deviceUri) {
 
 // The targets of the devices open now, so that a device of another scheme is never taken for one.
 std::mutex openGuard;
-std::set<const DeviceTarget*> openTargets;
+std::set<const DeviceUri*> openDeviceUris;
 
 bool listDevices(pappl_device_cb_t found, void* data, pappl_deverror_cb_t, void*) {
     for (const std::string& device : serialDevices("/dev")) {
@@ -57,7 +57,7 @@ bool listDevices(pappl_device_cb_t found, void* data, pappl_deverror_cb_t, void*
 }
 
 // Why the line or the settings cannot be opened; nothing when both can.
-std::optional<std::string> whyNotUsable(const DeviceTarget& target) {
+std::optional<std::string> whyNotUsable(const DeviceUri& target) {
     int fd = openLine(target.device);
     if (fd < 0) return "Cannot open " + target.device + ": " + std::strerror(errno);
     close(fd);
@@ -68,7 +68,7 @@ std::optional<std::string> whyNotUsable(const DeviceTarget& target) {
 }
 
 bool openDevice(pappl_device_t* device, const char* uri, const char*) {
-    std::optional<DeviceTarget> target = deviceTarget(uri);
+    std::optional<DeviceUri> target = parseDeviceUri(uri);
     std::optional<std::string> problem =
         target ? whyNotUsable(*target)
                : "Device URI " + std::string(uri) + " is not tactwrap:<device>[?config=<file>]";
@@ -78,20 +78,20 @@ bool openDevice(pappl_device_t* device, const char* uri, const char*) {
         return false;
     }
     clearDeviceProblem(uri);  // the device is back
-    auto* opened = new DeviceTarget(std::move(*target));
+    auto* opened = new DeviceUri(std::move(*target));
     {
         std::lock_guard<std::mutex> lock(openGuard);
-        openTargets.insert(opened);
+        openDeviceUris.insert(opened);
     }
     papplDeviceSetData(device, opened);
     return true;
 }
 
 void closeDevice(pappl_device_t* device) {
-    auto* opened = static_cast<DeviceTarget*>(papplDeviceGetData(device));
+    auto* opened = static_cast<DeviceUri*>(papplDeviceGetData(device));
     {
         std::lock_guard<std::mutex> lock(openGuard);
-        openTargets.erase(opened);
+        openDeviceUris.erase(opened);
     }
     delete opened;
 }
@@ -104,13 +104,13 @@ pappl_preason_t deviceStatus(pappl_device_t*) { return PAPPL_PREASON_NONE; }
 
 }  // namespace
 
-std::optional<DeviceTarget> deviceTarget(std::string_view uri) {
+std::optional<DeviceUri> parseDeviceUri(std::string_view uri) {
     if (uri.substr(0, deviceScheme.size()) != deviceScheme ||
         uri.substr(deviceScheme.size(), 1) != ":") {
         return std::nullopt;
     }
     std::string_view rest = uri.substr(deviceScheme.size() + 1);
-    DeviceTarget target;
+    DeviceUri target;
     std::size_t query = rest.find('?');
     target.device = rest.substr(0, query);
     if (query != std::string_view::npos) {
@@ -143,10 +143,10 @@ void addEmbosserDeviceScheme() {
                          deviceStatus, nullptr);
 }
 
-const DeviceTarget* openedTarget(pappl_device_t* device) {
-    const auto* data = static_cast<const DeviceTarget*>(papplDeviceGetData(device));
+const DeviceUri* openedDeviceUri(pappl_device_t* device) {
+    const auto* data = static_cast<const DeviceUri*>(papplDeviceGetData(device));
     std::lock_guard<std::mutex> lock(openGuard);
-    return openTargets.count(data) != 0 ? data : nullptr;
+    return openDeviceUris.count(data) != 0 ? data : nullptr;
 }
 
 void noteDeviceProblem(const std::string& deviceUri, DeviceProblem problem) {
@@ -161,7 +161,7 @@ std::optional<DeviceProblem> deviceProblem(const std::string& deviceUri) {
     return found->second;
 }
 
-std::string unreadableSettingsMessage(const DeviceTarget& target, const std::string& why) {
+std::string unreadableSettingsMessage(const DeviceUri& target, const std::string& why) {
     return "Cannot read the settings " + target.settingsFile + " for " + target.device + ": " +
            why;
 }

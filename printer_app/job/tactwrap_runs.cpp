@@ -1,4 +1,4 @@
-#include "tactwrap_runs.h"
+#include "job/tactwrap_runs.h"
 
 std::optional<DocumentKind> documentKind(std::string_view mimeType) {
     for (const DocumentFormat& format : documentFormats) {

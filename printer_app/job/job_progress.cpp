@@ -1,4 +1,4 @@
-#include "job_progress.h"
+#include "job/job_progress.h"
 
 #include <pappl/pappl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "durable_file.h"
+#include "state/durable_file.h"
 #include "settings/integer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "pdf_text_taker.h"
+#include "pdf/pdf_text_program.h"
 
 #include <signal.h>
 

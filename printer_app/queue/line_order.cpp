@@ -1,4 +1,4 @@
-#include "line_turn.h"
+#include "queue/line_order.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "child_process.h"
+#include "processes/child_process.h"
 
 // AddressSanitizer reserves terabytes of address space for its own bookkeeping, so a sanitized
 // build, made for the tests alone, cannot limit the address space.

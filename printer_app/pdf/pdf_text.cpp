@@ -1,4 +1,4 @@
-#include "pdf_text.h"
+#include "pdf/pdf_text.h"
 
 #include <poppler-document.h>
 #include <poppler-page.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <memory>
 
-#include "pdf_font_repair.h"
+#include "pdf/pdf_font_repair.h"
 
 namespace {
 

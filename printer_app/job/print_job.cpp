@@ -1,4 +1,4 @@
-#include "print_job.h"
+#include "job/print_job.h"
 
 #include <stdlib.h>
 
@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "driver/copy_line.h"
-#include "embosser_device.h"
-#include "job_progress.h"
-#include "job_stops.h"
-#include "pdf_text_taker.h"
-#include "printer_settings.h"
+#include "device/embosser_device.h"
+#include "job/job_progress.h"
+#include "processes/job_stops.h"
+#include "pdf/pdf_text_program.h"
+#include "device/printer_settings.h"
 #include "settings/config_reader.h"
-#include "child_process.h"
-#include "tactwrap_runs.h"
+#include "processes/child_process.h"
+#include "job/tactwrap_runs.h"
 
 namespace fs = std::filesystem;
 
@@ -58,7 +58,7 @@ constexpr const char* portSettingsName = "port.ini";
 // The printer's settings as tactform.ini, which tactwrap and the translator read from their
 // current directory, and a second file that sends COM1 to the printer's device whatever port
 // the settings name: the port sender takes COM1's device from RAREDE_COM1.
-std::optional<std::string> writeSettings(const DeviceTarget& target, const JobFolder& folder) {
+std::optional<std::string> writeSettings(const DeviceUri& target, const JobFolder& folder) {
     const std::string sharedSettings = folder / configurationFiles({}).front().c_str();
     std::error_code error;
     if (target.settingsFile.empty()) {
@@ -87,7 +87,7 @@ std::optional<std::string> writeDocument(pappl_job_t* job, DocumentKind kind,
 }
 
 // What a failed run says about the printer, naming the device.
-std::string failure(const DeviceTarget& target, const RunOutcome& outcome) {
+std::string failure(const DeviceUri& target, const RunOutcome& outcome) {
     std::string why = !outcome.lastError.empty() ? outcome.lastError
                       : outcome.status < 0
                           ? "tactwrap could not be started or was killed"
@@ -115,13 +115,13 @@ bool stoppedByTheEnd(pappl_job_t* job, JobStop& stop, const ProgressRecord& prog
 
 bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) {
     const std::string deviceUri = papplPrinterGetDeviceURI(papplJobGetPrinter(job));
-    const DeviceTarget* target = openedTarget(device);
+    const DeviceUri* target = openedDeviceUri(device);
     if (!target) return fail(job, deviceUri, "The printer's device " + deviceUri + " is not an embosser's");
     JobFolder folder;
     if (!folder.made()) return fail(job, deviceUri, "Cannot make a folder for the job");
     ProgressRecord progress(job, copiesOf(job), folder.path());
     // Settings saved on the web take the place of the device URI's config= file.
-    DeviceTarget inEffect = *target;
+    DeviceUri inEffect = *target;
     inEffect.settingsFile = settingsFileInEffect(papplJobGetPrinter(job), target->settingsFile);
     if (std::optional<std::string> why = writeSettings(inEffect, folder)) {
         return fail(job, deviceUri, *why);

@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "processes/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "group_reaper.h"
+#include "processes/group_stopper.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -170,7 +170,7 @@ void StopSwitch::stop() {
     if (running_ > 0) ::kill(all_ ? -running_ : running_, SIGTERM);
 }
 
-void StopSwitch::stopAll() {
+void StopSwitch::stopWholeGroup() {
     std::lock_guard<std::mutex> lock(guard_);
     stopped_ = all_ = true;
     if (running_ > 0) ::kill(-running_, SIGTERM);

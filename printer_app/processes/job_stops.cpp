@@ -1,4 +1,4 @@
-#include "job_stops.h"
+#include "processes/job_stops.h"
 
 #include <map>
 #include <mutex>
@@ -17,7 +17,7 @@ std::map<pappl_job_t*, StopSwitch*>& printing() {
 JobStop::JobStop(pappl_job_t* job) : job_(job) {
     std::lock_guard<std::mutex> lock(guard);
     printing()[job_] = &switch_;
-    if (ending) switch_.stopAll();
+    if (ending) switch_.stopWholeGroup();
 }
 
 JobStop::~JobStop() {
@@ -37,5 +37,5 @@ void stopCancelledJobs(pappl_system_t*, pappl_printer_t*, pappl_job_t* job, papp
 void stopAllJobs() {
     std::lock_guard<std::mutex> lock(guard);
     ending = true;
-    for (auto& job : printing()) job.second->stopAll();
+    for (auto& job : printing()) job.second->stopWholeGroup();
 }

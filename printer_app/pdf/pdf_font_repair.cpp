@@ -1,4 +1,4 @@
-#include "pdf_font_repair.h"
+#include "pdf/pdf_font_repair.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

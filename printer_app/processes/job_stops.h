@@ -5,7 +5,7 @@
 
 #include <pappl/pappl.h>
 
-#include "child_process.h"
+#include "processes/child_process.h"
 
 // The stop switch of a job that prints, known to the event callback while this lives. Once
 // the application ends, it starts stopped.
@@ -24,7 +24,7 @@ private:
 };
 
 // PAPPL's event callback: a job that has been cancelled has its programs stopped (tactwrap,
-// or the PDF text taker).
+// or the PDF text program).
 void stopCancelledJobs(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
                        pappl_event_t event, void* data);
 

@@ -1,4 +1,4 @@
-#include "announcement.h"
+#include "pappl/announcement.h"
 
 #include <avahi-client/publish.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "library_original.h"
-#include "tactwrap_runs.h"
+#include "job/tactwrap_runs.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "state_file.h"
+#include "state/state_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,10 +11,10 @@
 #include <sstream>
 #include <vector>
 
-#include "durable_file.h"
-#include "job_progress.h"
+#include "state/durable_file.h"
+#include "job/job_progress.h"
 #include "settings/integer.h"
-#include "system_threads.h"
+#include "processes/system_threads.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "pdf_text.h"
-#include "pdf_text_taker.h"
+#include "pdf/pdf_text.h"
+#include "pdf/pdf_text_program.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 3) {

@@ -1,4 +1,4 @@
-// Runs a program for a job (tactwrap, or the PDF text taker), its output read from pipes while
+// Runs a program for a job (tactwrap, or the PDF text program), its output read from pipes while
 // it runs, and ends with the application however the application ends.
 #pragma once
 
@@ -36,13 +36,13 @@ struct RunOutcome {
 
 // Stops a job's child from another thread. stop() sends SIGTERM to the child alone: tactwrap
 // takes it as its own stop, so that the copy under way ends as that ends it and no further
-// copy starts. stopAll() sends it to the child's whole process group, the port sender too, so
+// copy starts. stopWholeGroup() sends it to the child's whole process group, the port sender too, so
 // that nothing is left waiting on a line that does not take its bytes. A stop asked for before
 // the child starts reaches it as it starts.
 class StopSwitch {
 public:
     void stop();
-    void stopAll();
+    void stopWholeGroup();
     bool stopped() const;
 
     // For the run: the child has started; it has been waited for.

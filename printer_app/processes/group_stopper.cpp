@@ -1,4 +1,4 @@
-#include "group_reaper.h"
+#include "processes/group_stopper.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 
 namespace {
 
-int toReaper = -1;  // the write end of the pipe the watcher reads
+int toStopper = -1;  // the write end of the pipe the watcher reads
 
 // One record a group: '+' or '-' and the group's id. Fixed size, so that each write is whole.
 struct Record {
@@ -21,11 +21,11 @@ struct Record {
 };
 
 void send(char change, pid_t group) {
-    if (toReaper < 0 || group <= 0) return;
+    if (toStopper < 0 || group <= 0) return;
     const Record record{change, group};
     ssize_t n;
     do {
-        n = write(toReaper, &record, sizeof record);
+        n = write(toStopper, &record, sizeof record);
     } while (n < 0 && errno == EINTR);
 }
 
@@ -55,7 +55,7 @@ void send(char change, pid_t group) {
 
 }  // namespace
 
-void startGroupReaper() {
+void startGroupStopper() {
     int ends[2];
     if (pipe(ends) != 0) {
         std::perror("tactwrap-printer-app: cannot start the watcher of the jobs' processes");
@@ -76,7 +76,7 @@ void startGroupReaper() {
     }
     close(ends[0]);
     fcntl(ends[1], F_SETFD, FD_CLOEXEC);
-    toReaper = ends[1];
+    toStopper = ends[1];
 }
 
 void noteJobGroup(pid_t group) { send('+', group); }

@@ -1,10 +1,10 @@
-#include "application_end.h"
+#include "processes/application_end.h"
 
 #include <signal.h>
 
 #include <ctime>
 
-#include "job_stops.h"
+#include "processes/job_stops.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 // Forks the watcher; call it before any thread starts and before the server opens its
 // listeners. Without it the calls below do nothing.
-void startGroupReaper();
+void startGroupStopper();
 
 void noteJobGroup(pid_t group);
 void forgetJobGroup(pid_t group);

@@ -1,4 +1,4 @@
-#include "system_threads.h"
+#include "processes/system_threads.h"
 
 #include <pthread.h>
 
