@@ -9,13 +9,21 @@ scripts/install-deps.sh valgrind
 cmake -S . -B build/linux -DTACTWRAP_WERROR=ON >/dev/null
 cmake --build build/linux -j "$(nproc)"
 
+# The shared-folder cases run tactwrap as nobody, under valgrind, and the checkout may lie in a
+# folder only root may enter (/root): valgrind reads its suppressions from a copy open to all,
+# as it stops when it cannot read them.
+shared=$(mktemp -d)
+trap 'rm -rf "$shared"' EXIT
+install -m 644 scripts/valgrind.supp "$shared/"
+chmod 755 "$shared"
+
 # Valgrind writes to descriptor 9, opened here and inherited: a log file of its own would take
 # the number of a standard stream that a case closes. The siblings are the tests' recorders,
 # so only tactwrap is checked; children are traced for the case started through env(1).
 # Between fork and exec valgrind stays silent: the child there is still tactwrap's memory.
 # One word a line: the checkout's path may hold a blank.
 TACTWRAP_E2E_WRAPPER=$(printf '%s\n' "$(command -v valgrind)" --quiet --log-fd=9 \
-  --error-exitcode=99 "--suppressions=$PWD/scripts/valgrind.supp" \
+  --error-exitcode=99 "--suppressions=$shared/valgrind.supp" \
   --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
   --trace-children=yes "--trace-children-skip=*/tactform.exe,*/RAREDE.EXE" \
   --child-silent-after-fork=yes)

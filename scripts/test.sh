@@ -11,6 +11,7 @@ scripts/install-deps.sh cups-ipp-utils cups-daemon cups-client cups-filters avah
 # The web pages' tests drive Debian's Chromium with Playwright and check them with axe-core.
 npm ci --prefix printer_app/tests/web --no-audit --no-fund
 
+echo "PAPPL $(pkg-config --modversion pappl), the system's, for the Linux and sanitizer legs"
 cmake -S . -B build/linux -DTACTWRAP_WERROR=ON >/dev/null
 cmake --build build/linux -j "$(nproc)"
 (cd build/linux && ctest --output-on-failure -j "$(nproc)")
@@ -18,3 +19,6 @@ scripts/test-windows.sh
 scripts/test-sanitizers.sh
 scripts/test-valgrind.sh
 fuzz/run.sh 60
+# The printer application's tests once more, on PAPPL 1.4 built from source with
+# -Bsymbolic-functions, as some distributions link it; it says which PAPPL.
+scripts/test-pappl.sh
