@@ -12,6 +12,11 @@ namespace platform {
 // Characters that end a directory part of a path.
 extern const std::string_view pathSeparators;
 
+// True where a full path begins with '/', so that a command-line argument beginning with '/'
+// may name a file rather than an option (isOption). Windows full paths begin with a drive or
+// two backslashes, and there every argument beginning with '/' is an option.
+extern const bool fullPathsBeginWithSlash;
+
 // Called first in main. A standard stream that was closed at start gets a stand-in, so that
 // no file opened later, by this program or by a child, takes its number: standard input then
 // reads as empty, and writing to standard output or error fails as it would have. Output to a

@@ -19,6 +19,7 @@ extern char** environ;
 namespace platform {
 
 const std::string_view pathSeparators = "/";
+const bool fullPathsBeginWithSlash = true;
 
 void prepareConsole() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

@@ -10,6 +10,7 @@
 namespace platform {
 
 const std::string_view pathSeparators = "\\/:";
+const bool fullPathsBeginWithSlash = false;
 
 namespace {
 

@@ -52,7 +52,20 @@ std::string optionKey(const std::string& argument) {
     return lowercased(std::string_view(argument).substr(0, argument.find(':')));
 }
 
-constexpr std::string_view helpKey = "/h";
+// The options this program interprets, by key.
+enum class OwnOption { none, help, serial, file, copies, raw, batch, debug, pause };
+
+OwnOption ownOption(const std::string& key) {
+    if (key == "/h") return OwnOption::help;
+    if (key.compare(0, 4, "/com") == 0) return OwnOption::serial;
+    if (key == "/file") return OwnOption::file;
+    if (key == "/x") return OwnOption::copies;
+    if (key == "/raw") return OwnOption::raw;
+    if (key == "/batch") return OwnOption::batch;
+    if (key == "/debug") return OwnOption::debug;
+    if (key == "/pause") return OwnOption::pause;
+    return OwnOption::none;
+}
 
 // Applies one option. Returns the text that is not a valid number, if any.
 std::optional<std::string_view> applyOption(const std::string& argument, TCommandline& settings,
@@ -62,54 +75,67 @@ std::optional<std::string_view> applyOption(const std::string& argument, TComman
     std::string_view value =
         colon == std::string::npos ? std::string_view() : std::string_view(argument).substr(colon + 1);
 
-    if (key == helpKey) {
-        settings.help = true;
-    } else if (key.compare(0, 4, "/com") == 0) {
-        return applySerialOption(key, value, settings);
-    } else if (key == "/file") {
-        settings.tempFile = std::string(value);
-        settings.mode = "tactform";
-        passThrough.push_back(argument);
-    } else if (key == "/x") {
-        std::optional<int32_t> copies = toInt32(value);
-        if (!copies) return value;
-        settings.copies = *copies;
-    } else if (key == "/raw") {
-        settings.mode = "COM";
-    } else if (key == "/batch") {
-        // The translator always gets exactly one /BATCH from us.
-    } else if (key == "/debug") {
-        settings.debug = true;
-    } else if (key == "/pause") {
-        // Unlike the configuration key, only exactly 1 turns pause on here.
-        std::optional<int32_t> pause = value.empty() ? 1 : toInt32(value);
-        if (!pause) return value;
-        settings.pause = *pause == 1;
-    } else {
-        passThrough.push_back(argument);
+    switch (ownOption(key)) {
+        case OwnOption::help: settings.help = true; break;
+        case OwnOption::serial: return applySerialOption(key, value, settings);
+        case OwnOption::file:
+            settings.tempFile = std::string(value);
+            settings.mode = "tactform";
+            passThrough.push_back(argument);
+            break;
+        case OwnOption::copies: {
+            std::optional<int32_t> copies = toInt32(value);
+            if (!copies) return value;
+            settings.copies = *copies;
+            break;
+        }
+        case OwnOption::raw: settings.mode = "COM"; break;
+        case OwnOption::batch: break;  // the translator always gets exactly one /BATCH from us
+        case OwnOption::debug: settings.debug = true; break;
+        case OwnOption::pause: {
+            // Unlike the configuration key, only exactly 1 turns pause on here.
+            std::optional<int32_t> pause = value.empty() ? 1 : toInt32(value);
+            if (!pause) return value;
+            settings.pause = *pause == 1;
+            break;
+        }
+        case OwnOption::none: passThrough.push_back(argument); break;
     }
     return std::nullopt;
 }
 
+// A full path as typed on POSIX: a second '/' with no ':' before it. Options that take a path
+// as their value (/TAB:/usr/...) have their ':' before it; /DS has no second '/'.
+bool looksLikeFullPath(const std::string& argument) {
+    const std::size_t second = argument.find('/', 1);
+    return second != std::string::npos && argument.find(':') > second;
+}
+
 }  // namespace
 
-bool isOption(const std::string& argument) {
-    return !argument.empty() && (argument[0] == '/' || argument[0] == '@' || argument[0] == '-');
+bool isOption(const std::string& argument, bool fullPathsBeginWithSlash) {
+    if (argument.empty()) return false;
+    if (argument[0] == '@' || argument[0] == '-') return true;
+    if (argument[0] != '/') return false;
+    // Our own options come first: /COM... stays the serial option, whatever follows.
+    return !fullPathsBeginWithSlash || ownOption(optionKey(argument)) != OwnOption::none ||
+           !looksLikeFullPath(argument);
 }
 
 bool asksForHelp(const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
-        if (isOption(argument) && optionKey(argument) == helpKey) return true;
+        if (isOption(argument) && ownOption(optionKey(argument)) == OwnOption::help) return true;
     }
     return false;
 }
 
 OptionsOutcome parseOptions(const std::vector<std::string>& arguments, TCommandline& settings,
-                            std::vector<std::string>& passThrough, Console& console) {
+                            std::vector<std::string>& passThrough, Console& console,
+                            bool fullPathsBeginWithSlash) {
     OptionsOutcome outcome;
     for (const std::string& argument : arguments) {
         if (argument.empty()) continue;
-        if (isOption(argument)) {
+        if (isOption(argument, fullPathsBeginWithSlash)) {
             std::optional<std::string_view> badNumber = applyOption(argument, settings, passThrough);
             if (badNumber) {
                 console.err("ERROR: Invalid number \"" + std::string(*badNumber) + "\" in option " +

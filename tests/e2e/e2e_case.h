@@ -18,7 +18,8 @@ enum class StartedAs { absolutePath, relativePath, throughSearchPath };
 // What became of a sibling program's file in the program directory.
 enum class Sibling { present, missing, notExecutable };
 
-// Expected texts may hold "{bin}": the program's directory, with its trailing separator; and
+// Expected texts may hold "{bin}": the program's directory, and "{work}": the working
+// directory, each with its trailing separator ("{work}" may stand in the arguments too); and
 // expected child arguments "{short:NAME}": the short form of the file NAME of the working
 // directory, which the system makes up.
 // The tables name the fields they set; every other field keeps the value given here.

@@ -86,6 +86,46 @@ void addStopCases(std::vector<E2ECase>& cases) {
     });
 }
 
+// A full path begins with '/' here, as options do: one that is none of our options and has
+// no ':' before its second '/' is a file, and options with a path as their value stay options.
+void addFullPathCases(std::vector<E2ECase>& cases) {
+    const Files::value_type letter{"letter.txt", "Dear reader"};
+    const std::string fullPath = "{work}letter.txt";
+    cases.push_back({
+        .name = "FullPathIsPrintedWithItsCopies",
+        .args = {fullPath, "/X:2"},
+        .files = {ini, letter},
+        .out = banner + printing(fullPath, 2),
+        .exitStatus = 0,
+        .runs = {translator(fullPath), sender("0,7", tempFile, "27,80"),
+                 sender("727,0", tempFile, "")},
+        .remaining = {"letter.txt", "tactform.ini"},
+        .reads = Args{"Dear reader", "translated Dear reader", "translated Dear reader"},
+    });
+    cases.push_back({
+        .name = "MissingFullPathIsReported",
+        .args = {"/RAW", "{work}gone.brl", "doc.brl"},
+        .files = {ini, {"doc.brl", "raw"}},
+        .out = banner + banner + printing("doc.brl", 1),
+        .err = notFound("{work}gone.brl"),
+        .exitStatus = 1,
+        .runs = {sender("0,0", "doc.brl", "27,80")},
+        .remaining = {"doc.brl", "tactform.ini"},
+    });
+    const Args translatorOptions{"/TAB:/usr/share/liblouis/tables/de-g1.ctb", "/DS", "/CPL:32"};
+    Args args{fullPath};
+    args.insert(args.end(), translatorOptions.begin(), translatorOptions.end());
+    cases.push_back({
+        .name = "OptionsBesideAFullPathReachTheTranslatorAsTyped",
+        .args = args,
+        .files = {ini, letter},
+        .out = banner + printing(fullPath, 1),
+        .exitStatus = 0,
+        .runs = {translator(fullPath, translatorOptions), sender("0,0", tempFile, "")},
+        .remaining = {"letter.txt", "tactform.ini"},
+    });
+}
+
 }  // namespace
 
 std::vector<E2ECase> platformCases() {
@@ -124,6 +164,7 @@ std::vector<E2ECase> platformCases() {
         },
     };
     addStopCases(cases);
+    addFullPathCases(cases);
     cases.insert(cases.end(), faultCases().begin(), faultCases().end());
     return cases;
 }

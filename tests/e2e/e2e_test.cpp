@@ -18,8 +18,8 @@ TEST_P(EndToEnd, Run) {
     const std::string binPrefix = (box.bin / "").string();
     EXPECT_EQ(result.exitStatus, c.exitStatus);
     EXPECT_EQ(result.endSignal, c.endSignal);
-    EXPECT_EQ(result.out, replaceAll(c.out, "{bin}", binPrefix));
-    EXPECT_EQ(result.err, replaceAll(c.err, "{bin}", binPrefix));
+    EXPECT_EQ(result.out, withFolders(c.out, binPrefix, box.work));
+    EXPECT_EQ(result.err, withFolders(c.err, binPrefix, box.work));
     EXPECT_EQ(recordedRuns(box.root / "children.log"), expectedRuns(c.runs, binPrefix, box.work));
     EXPECT_EQ(directoryListing(box.work), c.remaining);
     if (c.reads) {

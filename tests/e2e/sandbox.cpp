@@ -26,6 +26,10 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+std::string withFolders(const std::string& text, const std::string& binPrefix, const fs::path& work) {
+    return replaceAll(replaceAll(text, "{bin}", binPrefix), "{work}", utf8(work / ""));
+}
+
 std::vector<Args> recordedRuns(const fs::path& log) {
     std::vector<Args> runs;
     std::istringstream lines(textOfFile(log.string()));
@@ -78,7 +82,9 @@ Sandbox makeSandbox(const E2ECase& c) {
 
     const std::string programName = fs::path(TACTWRAP_EXE).filename().string();
     ProcessRequest& request = box.request;
-    request.args = c.args;
+    for (const std::string& arg : c.args) {
+        request.args.push_back(withFolders(arg, (box.bin / "").string(), box.work));
+    }
     request.workDir = box.work.string();
     request.stdinText = c.stdinText;
     request.environment = c.environment;
@@ -133,7 +139,7 @@ std::string withShortNames(std::string text, const fs::path& work) {
 std::vector<Args> expectedRuns(std::vector<Args> runs, const std::string& binPrefix,
                                const fs::path& work) {
     for (Args& run : runs) {
-        for (std::string& arg : run) arg = withShortNames(replaceAll(arg, "{bin}", binPrefix), work);
+        for (std::string& arg : run) arg = withShortNames(withFolders(arg, binPrefix, work), work);
         if (!run.empty()) run[0] = childArgumentZero(run[0]);
     }
     return runs;

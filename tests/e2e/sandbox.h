@@ -25,6 +25,10 @@ Sandbox makeSandbox(const E2ECase& c);
 
 std::string replaceAll(std::string text, const std::string& from, const std::string& to);
 
+// "{bin}" and "{work}" replaced by the program's directory and the working directory, each
+// with its trailing separator.
+std::string withFolders(const std::string& text, const std::string& binPrefix, const fs::path& work);
+
 // The recorders' log: one line per run, arguments separated by the unit separator.
 std::vector<Args> recordedRuns(const fs::path& log);
 

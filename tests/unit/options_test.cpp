@@ -14,9 +14,11 @@ struct Parsed {
     RecordingConsole console;
 };
 
-Parsed parse(const Args& arguments) {
+Parsed parse(const Args& arguments,
+             bool fullPathsBeginWithSlash = platform::fullPathsBeginWithSlash) {
     Parsed p;
-    p.outcome = parseOptions(arguments, p.settings, p.passThrough, p.console);
+    p.outcome = parseOptions(arguments, p.settings, p.passThrough, p.console,
+                             fullPathsBeginWithSlash);
     return p;
 }
 
@@ -45,6 +47,42 @@ TEST(Options, EverythingElseGoesToTheTranslatorInOrderAsTyped) {
     EXPECT_EQ(p.settings.fileCount, 2);
     EXPECT_EQ(p.settings.files[0], "a.txt");
     EXPECT_EQ(p.settings.files[1], "b.txt");
+}
+
+// Where full paths begin with '/' (POSIX), an argument that does is a file when it is none of
+// our options and holds a second '/' with no ':' before it. On Windows every one is an option.
+TEST(Options, SlashArgumentsThatLookLikeFullPathsAreFilesWhereFullPathsBeginWithSlash) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/srv/braille/letter.txt", true},
+        {"/home/ana/my letter.txt", true},
+        {"//server/share/a.txt", true},
+        {"/srv/a:b.txt", true},  // a ':' past the second '/' is part of a name
+        {"/x/copies.txt", true},  // the keys /x and /raw are whole keys, not prefixes
+        {"/RAW/doc.brl", true},
+        {"/TAB:/usr/share/liblouis/tables/de-g1.ctb", false},
+        {"/DS", false},
+        {"/CPL:32", false},
+        {"/letter.txt", false},  // no second '/'
+        {"/mnt:x/a.txt", false},
+    };
+    for (const auto& [argument, isFile] : cases) {
+        Parsed posix = parse({argument, "/X:2"}, true);
+        EXPECT_EQ(posix.outcome.status, SettingsStatus::ok) << argument;
+        EXPECT_EQ(posix.settings.copies, 2) << argument;
+        EXPECT_EQ(posix.settings.fileCount, isFile ? 1 : 0) << argument;
+        EXPECT_EQ(posix.settings.files[0], isFile ? argument : "") << argument;
+        EXPECT_EQ(posix.passThrough, isFile ? Args{} : Args{argument}) << argument;
+
+        Parsed windows = parse({argument, "/X:2"}, false);
+        EXPECT_EQ(windows.settings.fileCount, 0) << argument;
+        EXPECT_EQ(windows.passThrough, Args{argument}) << argument;
+    }
+
+    // Our own options come first: any key that begins with /com is the serial option.
+    Parsed serial = parse({"/com1/letter.txt"}, true);
+    EXPECT_EQ(serial.outcome.status, SettingsStatus::invalidNumber);
+    EXPECT_EQ(serial.settings.port, "com1/");
+    EXPECT_EQ(serial.settings.fileCount, 0);
 }
 
 TEST(Options, KeysAreMatchedInLowerCase) {
