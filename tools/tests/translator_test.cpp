@@ -64,6 +64,18 @@ TEST(Translator, TableOptionPicksTheLiblouisTable) {
     EXPECT_EQ(pagesOf(t.file), "AND THE\r\n\f");
 }
 
+// A full path begins with '/' as options do; a table's path is the value of its option.
+TEST(Translator, InputNamedByItsFullPathIsTranslated) {
+    TempDir dir;
+    dir.write("in.txt", "and the\n");
+    ProcessResult o = run(translatorProgram,
+                          {dir.path() + "/in.txt", "/TAB:/usr/share/liblouis/tables/en-us-g1.ctb",
+                           "/FILE:out.tfm"},
+                          dir.path());
+    EXPECT_EQ(o.exitStatus, 0) << o.err;
+    EXPECT_EQ(pagesOf(dir.read("out.tfm")), "AND THE\r\n\f");
+}
+
 TEST(Translator, LinesAndPagesKeepTheirLimits) {
     TempDir dir;
     std::string text;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "settings/integer.h"
+#include "settings/options.h"
 #include "settings/text.h"
 
 namespace {
@@ -21,7 +22,8 @@ std::optional<std::string> parseTranslatorOptions(const std::vector<std::string>
     for (const std::string& argument : arguments) {
         if (argument.empty()) continue;
         if (argument[0] == '@') continue;  // a configuration file, read with tactform.ini
-        if (argument[0] != '/' && argument[0] != '-') {
+        // The input file by tactwrap's own rule, so a full path reaches us as a file.
+        if (!isOption(argument)) {
             if (!options.inputFile.empty() && !problem)
                 problem = "more than one input file: " + argument;
             options.inputFile = argument;
