@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "access/admin_login.h"
 #include "pappl/announcement.h"
 #include "processes/application_end.h"
 #include "device/embosser_device.h"
@@ -202,6 +203,11 @@ int main(int argc, char* argv[]) {
                      "tactwrap-printer-app: run it as an ordinary user in the group dialout, "
                      "not as root\n");
         return 1;
+    }
+    // The administrator's password lives beside the state; `password` sets it for the server.
+    useAdminPasswordFile(adminPasswordPath(appName));
+    if (argc > 1 && std::strcmp(argv[1], "password") == 0) {
+        return setAdminPasswordFromInput(appName);
     }
     // The sub-commands rely on them too: without them, one would start a server by surprise.
     if (!papplReplacementsInEffect()) return 1;

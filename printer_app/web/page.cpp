@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <cstring>
+
+#include "access/admin_login.h"
 #include "settings/integer.h"
 
 namespace {
@@ -9,12 +12,16 @@ namespace {
 constexpr const char* appTitle = "tactwrap printer application";
 
 constexpr const char* notAllowed =
-    "Changes can be made only on this computer itself, or, when the application is started "
-    "with -o auth-service, after logging in as an administrator. Nothing was changed.";
+    "Changes can be made only on this computer itself, or from another computer after logging "
+    "in with the administrator password over HTTPS. Nothing was changed.";
 
 std::string navigation(const std::string& current) {
-    const std::pair<const char*, const char*> entries[] = {{"/", "Embossers"},
-                                                           {"/add", "Add an embosser"}};
+    const std::pair<const char*, const char*> entries[] = {
+        {"/", "Embossers"},
+        {"/add", "Add an embosser"},
+        {"/password", "Administrator password"},
+        {"/login", "Log in"},
+        {"/logout", "Log out"}};
     std::string html = "<nav aria-label=\"Main\"><ul>";
     for (const auto& [path, name] : entries) {
         html += std::string("<li><a href=\"") + path + "\"" +
@@ -46,6 +53,8 @@ std::string page(const std::string& title, const std::string& content,
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<title>" + escaped(title) + " - " + appTitle + "</title>\n"
            "<link rel=\"stylesheet\" href=\"/tactwrap.css\">\n"
+           // No icon: a browser would ask PAPPL for one, whose answer repeats the cookies bare.
+           "<link rel=\"icon\" href=\"data:,\">\n"
            "<script src=\"/tactwrap.js\" defer></script>\n</head>\n<body>\n"
            "<header><p class=\"app\">" + appTitle + "</p>" + navigation(current) + "</header>\n"
            "<main>\n<h1>" + escaped(title) + "</h1>\n" + content + "</main>\n</body>\n</html>\n";
@@ -58,7 +67,10 @@ bool respond(pappl_client_t* client, http_status_t status, const std::string& bo
     // now when the client asked for that. The response replaces the request's fields.
     const char* connection = httpGetField(http, HTTP_FIELD_CONNECTION);
     const bool keep = !connection || strcasecmp(connection, "close") != 0;
+    settleSessionCookie(client, std::strcmp(type, "text/html") == 0);
     if (!papplClientRespond(client, status, nullptr, type, 0, body.size())) return false;
+    // A request that brings no cookie must not find this one's on the connection.
+    httpClearCookie(http);
     if (httpWrite2(http, body.data(), body.size()) < 0 || httpFlushWrite(http) < 0) return false;
     return keep;
 }
@@ -95,14 +107,10 @@ bool isAdministrator(pappl_client_t* client) {
 }
 
 bool authorizedToChange(pappl_client_t* client) {
-    http_status_t status = papplClientIsAuthorized(client);
-    if (status == HTTP_STATUS_CONTINUE) return true;
-    if (status == HTTP_STATUS_UNAUTHORIZED || status == HTTP_STATUS_UPGRADE_REQUIRED) {
-        // The browser asks for a login (over TLS), then sends the change again.
-        respondRefused(client, status, notAllowed);
-    } else {
-        respondRefused(client, HTTP_STATUS_FORBIDDEN, notAllowed);
-    }
+    if (papplClientIsAuthorized(client) == HTTP_STATUS_CONTINUE) return true;
+    // A browser logs in on the "Log in" page, which says why a password is refused or must
+    // wait: neither its own password prompt (401) nor an upgrade (426) is asked for here.
+    respondRefused(client, HTTP_STATUS_FORBIDDEN, notAllowed);
     return false;
 }
 

@@ -41,8 +41,8 @@ private:
 std::string formToken(pappl_client_t* client);
 
 // May the client change the embosser's settings and printers: PAPPL's own rule for
-// administrators. When it may not, the request has been answered (403 with the reason, or 401
-// to ask for a login) and false is returned.
+// administrators. When it may not, the request has been answered (403 with the reason) and
+// false is returned.
 bool authorizedToChange(pappl_client_t* client);
 
 // True when PAPPL's rule for administrators lets this client change things, without answering.

@@ -1,5 +1,7 @@
 #include "web_pages.h"
 
+#include "login_pages.h"
+#include "page.h"
 #include "pages.h"
 
 namespace {
@@ -26,8 +28,8 @@ th, td { border: 1px solid #1a1a1a; padding: 0.3rem 0.5rem; text-align: left;
 .field { margin: 1rem 0; }
 .field label { font-weight: bold; display: block; }
 .field input[type="checkbox"] + label { display: inline; }
-input[type="text"], select { font-size: 1rem; padding: 0.3rem; min-width: 20rem;
-  border: 2px solid #1a1a1a; }
+input[type="text"], input[type="password"], select { font-size: 1rem; padding: 0.3rem;
+  min-width: 20rem; border: 2px solid #1a1a1a; }
 .hint { margin: 0.2rem 0; }
 .error { color: #a00000; font-weight: bold; }
 [aria-invalid="true"] { border-color: #a00000; border-width: 3px; }
@@ -57,11 +59,22 @@ constexpr const char* statusScript = R"(document.addEventListener('DOMContentLoa
 });
 )";
 
+// Served by the pages' own respond(), not as PAPPL's resource strings, whose answers would
+// repeat the session cookie without its attributes (admin_login.h).
+bool styleSheetText(pappl_client_t* client, void*) {
+    return respond(client, HTTP_STATUS_OK, styleSheet, "text/css");
+}
+
+bool statusScriptText(pappl_client_t* client, void*) {
+    return respond(client, HTTP_STATUS_OK, statusScript, "text/javascript");
+}
+
 }  // namespace
 
 void addWebPages(pappl_system_t* system, const pappl_pr_driver_t& driver) {
-    papplSystemAddResourceString(system, "/tactwrap.css", "text/css", styleSheet);
-    papplSystemAddResourceString(system, "/tactwrap.js", "text/javascript", statusScript);
+    papplSystemAddResourceCallback(system, "/tactwrap.css", "text/css", styleSheetText, nullptr);
+    papplSystemAddResourceCallback(system, "/tactwrap.js", "text/javascript", statusScriptText,
+                                   nullptr);
     papplSystemAddResourceCallback(system, "/", "text/html", homePage, nullptr);
     papplSystemAddResourceCallback(system, "/printer", "text/html", printerPage, nullptr);
     papplSystemAddResourceCallback(system, "/status", "text/plain", statusText, nullptr);
@@ -69,4 +82,7 @@ void addWebPages(pappl_system_t* system, const pappl_pr_driver_t& driver) {
     papplSystemAddResourceCallback(system, "/add", "text/html", addPage,
                                    const_cast<pappl_pr_driver_t*>(&driver));
     papplSystemAddResourceCallback(system, "/cancel", "text/html", cancelJob, nullptr);
+    papplSystemAddResourceCallback(system, "/password", "text/html", passwordPage, nullptr);
+    papplSystemAddResourceCallback(system, "/login", "text/html", loginPage, nullptr);
+    papplSystemAddResourceCallback(system, "/logout", "text/html", logoutPage, nullptr);
 }

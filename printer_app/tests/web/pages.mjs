@@ -13,6 +13,20 @@
 //   node pages.mjs remote <remote base URL> <base URL>
 //                                             a change from another computer: refused, and the
 //                                             settings are as they were
+//   node pages.mjs login <HTTPS base URL> <plain HTTP base URL> <local base URL> <password>
+//                                             from another computer: no password form over
+//                                             plain HTTP; a wrong password refused and a change
+//                                             then refused; logged in, the session cookie's
+//                                             attributes and a new pause command (27,81) saved;
+//                                             logged out, the old cookie changes nothing
+//   node pages.mjs password-ends-sessions <HTTPS base URL> <password> <command>
+//                                             logged in, the command (a JSON array) sets a new
+//                                             password from its standard input: the session
+//                                             has ended
+//   node pages.mjs throttle <HTTPS base URL> <password>
+//                                             eight wrong passwords, each after the wait the
+//                                             one before announced; then the right one is not
+//                                             checked until the last wait is over
 //   node pages.mjs screenshot <base URL> <PNG file>
 //
 // Each check that fails prints "FAILED: ..."; the exit status is the number of failures.
@@ -198,6 +212,170 @@ async function remote(page) {
         'the pause command is as it was');
 }
 
+// The session cookie the browser keeps, if any.
+async function sessionCookie(page) {
+  return (await page.context().cookies()).find((c) => c.name === '__Host-tactwrap-session');
+}
+
+async function logInWith(page, password) {
+  await page.getByLabel('Administrator password').fill(password);
+  await page.getByRole('button', { name: 'Log in', exact: true }).click();
+}
+
+// Sets the pause command on the first embosser's settings page at site; the answer's status.
+async function changePause(page, site, value) {
+  await visit(page, site + '/settings?id=1');
+  await page.getByLabel('Pause command').fill(value);
+  const [response] = await Promise.all([
+    page.waitForResponse((r) => r.request().method() === 'POST'),
+    page.getByRole('button', { name: 'Save settings' }).click(),
+  ]);
+  return response.status();
+}
+
+async function pauseCommandAt(page, site) {
+  await visit(page, site + '/settings?id=1');
+  return page.getByLabel('Pause command').inputValue();
+}
+
+function attributesOf(cookie) {
+  if (!cookie) return 'no cookie';
+  return `secure ${cookie.secure}, httpOnly ${cookie.httpOnly}, sameSite ${cookie.sameSite}`;
+}
+
+function strict(cookie) {
+  return cookie !== undefined && cookie.secure && cookie.httpOnly && cookie.sameSite === 'Strict';
+}
+
+async function login(page) {
+  const httpsBase = base;
+  const [httpBase, localBase, password] = process.argv.slice(4);
+  // On the machine itself the password is set on its own page; a mismatch is named beside the
+  // field that holds it.
+  await visit(page, localBase + '/');
+  await page.getByRole('link', { name: 'Administrator password', exact: true }).click();
+  await axe(page, 'the administrator password');
+  await page.getByLabel('New password', { exact: true }).fill(password);
+  await page.getByLabel('Repeat the new password', { exact: true }).fill(password + '!');
+  await page.getByRole('button', { name: 'Set the password' }).click();
+  await page.getByRole('alert').waitFor();
+  check(await page.getByLabel('Repeat the new password').getAttribute('aria-invalid') === 'true' &&
+        (await page.locator('#repeat-error').innerText()).includes('differ'),
+        'a password repeated wrongly is named beside its field');
+  await axe(page, 'the administrator password, repeated wrongly');
+
+  await visit(page, httpBase + '/login');
+  check(await page.getByLabel('Administrator password').count() === 0,
+        'over plain HTTP the login page has no password field');
+  check(await page.getByRole('link', { name: httpsBase + '/login', exact: true }).count() === 1,
+        'it links to the HTTPS address of the same host and port');
+  await axe(page, 'logging in over plain HTTP');
+
+  await visit(page, httpsBase + '/');
+  await page.getByRole('link', { name: 'Log in', exact: true }).click();
+  await logInWith(page, password + 'x');
+  await page.getByRole('alert').waitFor();
+  const field = page.getByLabel('Administrator password');
+  check(await field.getAttribute('aria-invalid') === 'true' &&
+        (await page.locator('#password-error').innerText()).includes('Wrong password'),
+        'a wrong password is named beside the field');
+  check(await sessionCookie(page) === undefined, 'a wrong password opens no session');
+  await axe(page, 'a wrong password');
+  const refused = await changePause(page, httpsBase, '27,99');
+  check(refused === 403, `not logged in, a change is refused (got ${refused})`);
+  check(/^27,80,?$/.test(await pauseCommandAt(page, localBase)), 'the pause command is as it was');
+
+  await visit(page, httpsBase + '/login');
+  await logInWith(page, password);
+  await page.getByRole('status').filter({ hasText: 'You are logged in' }).waitFor();
+  check(strict(await sessionCookie(page)), 'the session cookie is Secure, HttpOnly and ' +
+        `SameSite=Strict (${attributesOf(await sessionCookie(page))})`);
+  await axe(page, 'logged in');
+
+  await openPrinter(page, 'embosser');
+  await page.getByRole('link', { name: 'Change the settings of embosser' }).click();
+  await page.getByLabel('Pause command').fill('27,81');
+  await page.getByRole('button', { name: 'Save settings' }).click();
+  await page.getByRole('status').filter({ hasText: 'Settings saved' }).waitFor()
+    .then(() => check(true, 'logged in on another computer, the settings are saved'),
+          async () => check(false, 'logged in on another computer, the settings are saved; ' +
+                                   `the page says: ${await page.locator('main').innerText()}`));
+  const session = await sessionCookie(page);
+  check(strict(session), 'the cookie keeps its attributes through the pages, their style sheet ' +
+        `and their script (${attributesOf(session)})`);
+  check(await pauseCommandAt(page, localBase) === '27,81', 'the new pause command is in effect');
+
+  await visit(page, httpsBase + '/');
+  await page.getByRole('link', { name: 'Log out', exact: true }).click();
+  await page.getByRole('button', { name: 'Log out', exact: true }).click();
+  await page.getByRole('status').filter({ hasText: 'You are logged out' }).waitFor();
+  check(await sessionCookie(page) === undefined, 'logging out deletes the cookie');
+  // The cookie of the ended session, kept by someone, is worth nothing.
+  await page.context().addCookies([session]);
+  const afterwards = await changePause(page, httpsBase, '27,82');
+  check(afterwards === 403,
+        `after logging out, a change with the old cookie is refused (got ${afterwards})`);
+  check(await pauseCommandAt(page, localBase) === '27,81', 'the pause command is as it was saved');
+}
+
+async function passwordEndsSessions(page) {
+  const [password, command] = process.argv.slice(4);
+  await visit(page, base + '/login');
+  await logInWith(page, password);
+  await page.getByRole('status').filter({ hasText: 'You are logged in' }).waitFor();
+  await visit(page, base + '/logout');
+  check(await page.getByRole('button', { name: 'Log out', exact: true }).count() === 1,
+        'logged in, the page offers to log out');
+  const [program, ...args] = JSON.parse(command);
+  execFileSync(program, args, { input: `${password} changed\n` });
+  await visit(page, base + '/logout');
+  check(await page.getByText('You are not logged in.').count() === 1,
+        'a new password set with the command ends the session');
+  const refused = await changePause(page, base, '27,83');
+  check(refused === 403, `the ended session changes nothing (got ${refused})`);
+}
+
+// Sends password on the login page; what the page then says beside the field, or that it
+// logged in.
+async function tryPassword(page, password) {
+  await visit(page, base + '/login');
+  await logInWith(page, password);
+  const said = page.locator('#password-error').or(page.getByRole('status'));
+  await said.first().waitFor();
+  return said.first().innerText();
+}
+
+async function throttle(page) {
+  const password = extra;
+  const announced = [];
+  let refusedUnchecked = 0;
+  // A password sent during a wait is not checked; it is sent again until it is.
+  while (announced.length < 8) {
+    const said = await tryPassword(page, `wrong ${announced.length}`);
+    if (said.includes('was not checked')) {
+      refusedUnchecked += 1;
+      await page.waitForTimeout(200);
+      continue;
+    }
+    check(said.includes('Wrong password'), `a wrong password is refused: ${said}`);
+    const wait = said.match(/try again in (\d+) seconds?/);
+    announced.push(wait ? Number(wait[1]) : 0);
+  }
+  check(JSON.stringify(announced) === '[0,0,0,0,1,2,4,8]',
+        `after 5 wrong passwords the wait doubles from a second: ${JSON.stringify(announced)}`);
+  check(refusedUnchecked > 0, 'passwords sent during a wait were not checked');
+  let said = await tryPassword(page, password);
+  check(/was not checked.*try again in \d+ seconds?/i.test(said),
+        'during the wait even the right password is not checked, and the page says how long ' +
+        `to wait: ${said}`);
+  await axe(page, 'a password sent during the wait');
+  while (said.includes('was not checked')) {
+    await page.waitForTimeout(500);
+    said = await tryPassword(page, password);
+  }
+  check(said.includes('You are logged in'), `after the wait the right password logs in: ${said}`);
+}
+
 async function screenshot(page) {
   await page.setViewportSize({ width: 1000, height: 900 });
   await openPrinter(page, 'embosser');
@@ -205,9 +383,13 @@ async function screenshot(page) {
   console.log(`screenshot: ${extra}`);
 }
 
-const modes = { accessibility, status, settings, remote, screenshot };
+const modes = {
+  accessibility, status, settings, remote, login, 'password-ends-sessions': passwordEndsSessions,
+  throttle, screenshot,
+};
 if (!modes[mode] || !base) {
-  console.error('usage: node pages.mjs accessibility|status|settings|remote|screenshot URL [...]');
+  console.error('usage: node pages.mjs accessibility|status|settings|remote|login|' +
+                'password-ends-sessions|throttle|screenshot URL [...]');
   process.exit(100);
 }
 // A hung browser must not hold up the tests.
@@ -217,7 +399,8 @@ setTimeout(() => {
 }, 300000).unref();
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
 try {
-  const page = await (await browser.newContext()).newPage();
+  // Over HTTPS the server shows PAPPL's own certificate, which it made itself.
+  const page = await (await browser.newContext({ ignoreHTTPSErrors: true })).newPage();
   page.setDefaultTimeout(60000);
   await modes[mode](page);
 } catch (e) {
