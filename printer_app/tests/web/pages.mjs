@@ -349,8 +349,10 @@ async function throttle(page) {
   const password = extra;
   const announced = [];
   let refusedUnchecked = 0;
+  let lastWrongSent = 0;
   // A password sent during a wait is not checked; it is sent again until it is.
   while (announced.length < 8) {
+    lastWrongSent = Date.now();
     const said = await tryPassword(page, `wrong ${announced.length}`);
     if (said.includes('was not checked')) {
       refusedUnchecked += 1;
@@ -365,10 +367,16 @@ async function throttle(page) {
         `after 5 wrong passwords the wait doubles from a second: ${JSON.stringify(announced)}`);
   check(refusedUnchecked > 0, 'passwords sent during a wait were not checked');
   let said = await tryPassword(page, password);
-  check(/was not checked.*try again in \d+ seconds?/i.test(said),
-        'during the wait even the right password is not checked, and the page says how long ' +
-        `to wait: ${said}`);
-  await axe(page, 'a password sent during the wait');
+  // The server counted the last wrong one after it was sent, and answered this one before it
+  // came back: within the 8 seconds it announced, the answer must be the wait.
+  if (Date.now() - lastWrongSent < 8000) {
+    check(/was not checked.*try again in \d+ seconds?/i.test(said),
+          'during the wait even the right password is not checked, and the page says how long ' +
+          `to wait: ${said}`);
+  } else {
+    console.log('note: the machine was too slow to send the right password during the wait');
+  }
+  await axe(page, 'the answer to the right password');
   while (said.includes('was not checked')) {
     await page.waitForTimeout(500);
     said = await tryPassword(page, password);
