@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev liblouis-dev liblouis-data libpappl-dev
-  libpoppler-cpp-dev libqpdf-dev libfreetype-dev libavahi-client-dev "$@")
+  libpoppler-cpp-dev libqpdf-dev libfreetype-dev libavahi-client-dev libtesseract-dev
+  libleptonica-dev tesseract-ocr-eng zlib1g-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do

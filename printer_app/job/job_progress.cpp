@@ -73,7 +73,10 @@ void ProgressRecord::startCopy(int copy) {
 }
 
 void ProgressRecord::write() {
-    if (!recordProgress(papplJobGetFilename(job_), progress_)) {
+    // A raster job streamed by its client has no document on disk, and nothing to print again.
+    const char* document = papplJobGetFilename(job_);
+    if (!document) return;
+    if (!recordProgress(document, progress_)) {
         papplLogJob(job_, PAPPL_LOGLEVEL_ERROR, "Cannot note on disk how far the job has come");
     }
 }

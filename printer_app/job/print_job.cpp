@@ -15,6 +15,8 @@
 #include "job/job_progress.h"
 #include "processes/job_stops.h"
 #include "pdf/pdf_text_program.h"
+#include "recognition/recognition_messages.h"
+#include "recognition/recognition_program.h"
 #include "device/printer_settings.h"
 #include "settings/config_reader.h"
 #include "processes/child_process.h"
@@ -72,18 +74,56 @@ std::optional<std::string> writeSettings(const DeviceUri& target, const JobFolde
     return std::nullopt;
 }
 
-std::optional<std::string> writeDocument(pappl_job_t* job, DocumentKind kind,
-                                         const JobFolder& folder, StopSwitch& stopSwitch) {
-    if (kind == DocumentKind::pdf) {
-        std::optional<std::string> why =
-            takePdfText(papplJobGetFilename(job), folder / documentName, folder.path(), stopSwitch);
-        if (why) return "Cannot take the text out of the PDF: " + *why;
-        return std::nullopt;
+// The document tactwrap prints: the client's as it came, or text taken out of it.
+struct Document {
+    std::optional<std::string> failure;  // the job's message when it cannot be made
+    std::string note;                    // what the job's message says once it has printed
+};
+
+// Reading pictures as text may misread: the pages read with little confidence are named.
+Document readPictures(const Recognition& recognition) {
+    return {recognition.failure, lowConfidenceMessage(recognition.pages)};
+}
+
+// How many lines a file has: the pages of a PDF listed as pictures.
+unsigned linesOf(const std::string& file) {
+    std::ifstream in(file);
+    unsigned lines = 0;
+    std::string line;
+    while (std::getline(in, line)) ++lines;
+    return lines;
+}
+
+Document writePdfDocument(pappl_job_t* job, const JobFolder& folder, StopSwitch& stopSwitch) {
+    const std::string text = folder / "pdf-text", pictures = folder / "pdf-pictures";
+    if (std::optional<std::string> why = takePdfText(papplJobGetFilename(job), text, pictures,
+                                                     folder.path(), stopSwitch)) {
+        return {"Cannot take the text out of the PDF: " + *why, ""};
+    }
+    // The pages without text are pictures of their text, as a scan is.
+    if (const unsigned count = linesOf(pictures)) {
+        return readPictures(recognisePdfPages(papplJobGetFilename(job), text, pictures, count,
+                                              folder / documentName, folder.path(), stopSwitch));
+    }
+    std::error_code error;
+    fs::rename(text, folder / documentName, error);
+    if (error) return {"Cannot keep the text of the PDF: " + error.message(), ""};
+    return {};
+}
+
+Document writeDocument(pappl_job_t* job, DocumentKind kind, const JobFolder& folder,
+                       StopSwitch& stopSwitch, const std::vector<std::string>& pictures) {
+    if (kind == DocumentKind::pdf) return writePdfDocument(job, folder, stopSwitch);
+    if (kind == DocumentKind::pictures) {
+        // A JPEG or PNG document is a picture job of one page.
+        const std::vector<std::string> pages =
+            pictures.empty() ? std::vector<std::string>{papplJobGetFilename(job)} : pictures;
+        return readPictures(recognisePages(pages, folder / documentName, folder.path(), stopSwitch));
     }
     std::error_code error;
     fs::copy_file(papplJobGetFilename(job), folder / documentName, error);
-    if (error) return "Cannot copy the document: " + error.message();
-    return std::nullopt;
+    if (error) return {"Cannot copy the document: " + error.message(), ""};
+    return {};
 }
 
 // What a failed run says about the printer, naming the device.
@@ -113,7 +153,9 @@ bool stoppedByTheEnd(pappl_job_t* job, JobStop& stop, const ProgressRecord& prog
     return false;
 }
 
-bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) {
+// pictures: the pages of a raster job, as raster_job.h keeps them.
+bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
+                   const std::vector<std::string>& pictures = {}) {
     const std::string deviceUri = papplPrinterGetDeviceURI(papplJobGetPrinter(job));
     const DeviceUri* target = openedDeviceUri(device);
     if (!target) return fail(job, deviceUri, "The printer's device " + deviceUri + " is not an embosser's");
@@ -127,9 +169,8 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) 
         return fail(job, deviceUri, *why);
     }
     JobStop stop(job);
-    if (std::optional<std::string> why = writeDocument(job, kind, folder, stop.stopSwitch())) {
-        return fail(job, deviceUri, *why);
-    }
+    const Document document = writeDocument(job, kind, folder, stop.stopSwitch(), pictures);
+    if (document.failure) return fail(job, deviceUri, *document.failure);
 
     const int copies = copiesOf(job);
     const TactwrapRuns plan =
@@ -157,6 +198,9 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind) 
         if (outcome.stopped) break;
         if (outcome.status != 0) return fail(job, deviceUri, failure(*target, outcome));
     }
+    if (!document.note.empty() && !stop.stopSwitch().stopped()) {
+        papplJobSetMessage(job, "%s", document.note.c_str());
+    }
     return stoppedByTheEnd(job, stop, progress);
 }
 
@@ -168,4 +212,13 @@ bool printTextJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device)
 
 bool printOtherJob(pappl_job_t* job, pappl_device_t* device, void* data) {
     return printDocument(job, device, static_cast<const DocumentFormat*>(data)->kind);
+}
+
+bool printPictureJob(pappl_job_t* job, pappl_device_t* device,
+                     const std::vector<std::string>& pages) {
+    return printDocument(job, device, DocumentKind::pictures, pages);
+}
+
+bool failJob(pappl_job_t* job, const std::string& message) {
+    return fail(job, papplPrinterGetDeviceURI(papplJobGetPrinter(job)), message);
 }

@@ -17,7 +17,8 @@ TactwrapRuns tactwrapRuns(DocumentKind kind, int copies, const std::string& docu
     const std::string copiesOption = "/X:" + std::to_string(copies);
     switch (kind) {
         case DocumentKind::text:
-        case DocumentKind::pdf: add({document, copiesOption}); break;
+        case DocumentKind::pdf:
+        case DocumentKind::pictures: add({document, copiesOption}); break;
         case DocumentKind::embosserFile: add({document, "/RAW", copiesOption}); break;
         case DocumentKind::plainBraille:
             // /RAW cuts a header's and a trailer's worth of bytes from every copy but the first

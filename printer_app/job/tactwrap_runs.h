@@ -9,6 +9,7 @@
 enum class DocumentKind {
     text,          // translated, then sent with tactwrap's copy handling
     pdf,           // its text taken out page by page, then as text
+    pictures,      // pages that arrived as pictures, read as text, then as text
     embosserFile,  // a file made by the translator, sent as /RAW sends it
     plainBraille,  // Braille pages only, no header or trailer: every copy whole
 };
@@ -19,13 +20,18 @@ struct DocumentFormat {
     const char* commandSet;  // its name in the printer's IEEE 1284 device ID (CMD:)
 };
 
-// Every format the printer takes, and no other. The first is the one the driver prints
-// itself; the others reach it through a filter.
+// The formats the printer takes as files. The first is the one the driver prints itself; the
+// others reach it through a filter. PWG and Apple raster, streamed by their clients, reach the
+// driver's raster callbacks instead (raster_job.h).
 inline constexpr DocumentFormat documentFormats[] = {
     {"text/plain", DocumentKind::text, "TXT"},
     {"application/pdf", DocumentKind::pdf, "PDF"},
     {"application/vnd.cups-brf", DocumentKind::plainBraille, "BRF"},
     {"application/vnd.tactwrap.embosser", DocumentKind::embosserFile, "TACTWRAP"},
+    // Decoded by the recognition program, within its limits, where PAPPL's own filters would
+    // decode them in the server and print what they could of a JPEG cut short.
+    {"image/jpeg", DocumentKind::pictures, "JPEG"},
+    {"image/png", DocumentKind::pictures, "PNG"},
 };
 
 // The format the driver prints itself, a job's format when it names none.
@@ -39,6 +45,7 @@ struct TactwrapRuns {
     bool copyPerRun = false;  // each run prints one copy of the job ("Copy 1 of 1" to tactwrap)
 };
 
-// extraArguments (settings files) end each run's list. A PDF's runs are those of its text.
+// extraArguments (settings files) end each run's list. A PDF's runs, and a picture job's, are
+// those of its text.
 TactwrapRuns tactwrapRuns(DocumentKind kind, int copies, const std::string& document,
                           const std::vector<std::string>& extraArguments);

@@ -26,7 +26,8 @@ bool blank(const poppler::byte_array& text) {
 
 }  // namespace
 
-std::optional<std::string> writePdfText(const std::string& pdfFile, const std::string& textFile) {
+std::optional<std::string> writePdfText(const std::string& pdfFile, const std::string& textFile,
+                                        const std::string& picturesFile) {
     // Glyph numbers taken for characters would be embossed as garbage that looks like success.
     PdfFontRepair repair = repairPdfFonts(pdfFile);
     if (!repair.unmappedFonts.empty()) {
@@ -43,21 +44,24 @@ std::optional<std::string> writePdfText(const std::string& pdfFile, const std::s
     if (!pdf) return std::string("the PDF cannot be read");
     if (pdf->is_locked()) return std::string("the PDF is locked with a password");
     std::ofstream out(textFile, std::ios::binary | std::ios::trunc);
-    bool anyText = false;
+    std::ofstream pictures(picturesFile, std::ios::trunc);
+    unsigned long long written = 0;
     for (int n = 0; n < pdf->pages(); ++n) {
         std::unique_ptr<poppler::page> page(pdf->create_page(n));
-        if (!page) continue;
         // In the order the lines stand on the page, not the order they were drawn in.
         poppler::byte_array text =
-            page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8();
+            page ? page->text(poppler::rectf(), poppler::page::physical_layout).to_utf8()
+                 : poppler::byte_array();
         // poppler ends a page with a form feed; the translator makes its own pages.
         while (!text.empty() && text.back() == '\f') text.pop_back();
-        anyText = anyText || !blank(text);
+        if (blank(text)) {
+            pictures << n + 1 << ' ' << written << '\n';
+            continue;
+        }
+        if (text.back() != '\n') text.push_back('\n');
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!text.empty() && text.back() != '\n') out << '\n';
+        written += text.size();
     }
-    // A scan is a picture of its text; embossing nothing would pass for a print.
-    if (!anyText) return std::string("it has no text (a scanned page is a picture)");
-    if (!out.flush()) return std::string("its text cannot be written");
+    if (!out.flush() || !pictures.flush()) return std::string("its text cannot be written");
     return std::nullopt;
 }

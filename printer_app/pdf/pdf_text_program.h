@@ -23,7 +23,9 @@ inline constexpr ChildLimits pdfTextLimits{
 // How tactwrap-pdf-text tells that an allocation failed.
 inline constexpr int pdfTextOutOfMemory = 3;
 
-// Writes the text of pdfFile to textFile as writePdfText does, in workDir. Returns why it
-// could not, or nothing; nothing too when stopSwitch stopped it.
+// Writes the text of pdfFile to textFile, and the pages without text to picturesFile, as
+// writePdfText does, in workDir. Returns why it could not, or nothing; nothing too when
+// stopSwitch stopped it.
 std::optional<std::string> takePdfText(const std::string& pdfFile, const std::string& textFile,
+                                       const std::string& picturesFile,
                                        const std::string& workDir, StopSwitch& stopSwitch);

@@ -92,8 +92,11 @@ TEST(PrinterAppParts, EachFormatGetsItsTactwrapRuns) {
     EXPECT_EQ(documentKind("application/pdf"), DocumentKind::pdf);
     EXPECT_EQ(documentKind("application/vnd.tactwrap.embosser"), DocumentKind::embosserFile);
     EXPECT_EQ(documentKind("application/vnd.cups-brf"), DocumentKind::plainBraille);
+    EXPECT_EQ(documentKind("image/jpeg"), DocumentKind::pictures);
+    EXPECT_EQ(documentKind("image/png"), DocumentKind::pictures);
+    // Raster reaches the driver's raster callbacks, not a filter.
     for (const char* other : {"", "application/octet-stream", "image/pwg-raster", "image/urf",
-                              "image/jpeg", "text/plain;charset=utf-8", "application/vnd.cups-raw"}) {
+                              "text/plain;charset=utf-8", "application/vnd.cups-raw"}) {
         EXPECT_FALSE(documentKind(other).has_value()) << other;
     }
 
@@ -107,6 +110,7 @@ TEST(PrinterAppParts, EachFormatGetsItsTactwrapRuns) {
     const Case cases[] = {
         {DocumentKind::text, 3, {{"doc", "/X:3", "@port.ini"}}, false},
         {DocumentKind::pdf, 2, {{"doc", "/X:2", "@port.ini"}}, false},
+        {DocumentKind::pictures, 2, {{"doc", "/X:2", "@port.ini"}}, false},
         {DocumentKind::embosserFile, 2, {{"doc", "/RAW", "/X:2", "@port.ini"}}, false},
         // Whole copies one by one, and no pause command after the last.
         {DocumentKind::plainBraille, 3,
@@ -153,31 +157,35 @@ TEST(PrinterAppParts, TheTextOfAPdfThatTexttopdfMadeIsTheTextItWasMadeOf) {
                              dir.path(), {{"CHARSET", "utf-8"}});
     ASSERT_EQ(made.exitStatus, 0) << made.err;
     dir.write("letter.pdf", made.out);
-    EXPECT_EQ(writePdfText(dir / "letter.pdf", dir / "letter.text"), std::nullopt);
+    EXPECT_EQ(writePdfText(dir / "letter.pdf", dir / "letter.text", dir / "pictures"), std::nullopt);
     EXPECT_EQ(dir.read("letter.text"), text);
+    EXPECT_EQ(dir.read("pictures"), "");
 }
 
-TEST(PrinterAppParts, APdfWithUnmappedGlyphsOrNoTextGivesNoText) {
+TEST(PrinterAppParts, APdfWithUnmappedGlyphsGivesNoText) {
     struct Case {
         const char* what;
         std::string pdf;
-        const char* why;
     };
-    const char* unmapped = "its font Mono has no map from its glyphs to characters (no ToUnicode CMap and no usable embedded font)";
     const Case cases[] = {
-        {"no embedded font", glyphNumberedPdf(""), unmapped},
-        {"an embedded font that is none", glyphNumberedPdf(" /FontFile2 8 0 R"), unmapped},
-        {"only a picture", handMadePdf("0 0 0 rg 72 72 200 100 re f\n",
-                                       {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}),
-         "it has no text (a scanned page is a picture)"},
+        {"no embedded font", glyphNumberedPdf("")},
+        {"an embedded font that is none", glyphNumberedPdf(" /FontFile2 8 0 R")},
     };
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         dir.write("document.pdf", c.pdf);
-        EXPECT_EQ(writePdfText(dir / "document.pdf", dir / "document.text"),
-                  std::optional<std::string>(c.why));
+        EXPECT_EQ(writePdfText(dir / "document.pdf", dir / "document.text", dir / "pictures"),
+                  std::optional<std::string>("its font Mono has no map from its glyphs to "
+                                             "characters (no ToUnicode CMap and no usable "
+                                             "embedded font)"));
     }
+    // A page without text is a picture of its text, for the recognition to read.
+    dir.write("document.pdf", handMadePdf("0 0 0 rg 72 72 200 100 re f\n",
+                                          {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"}));
+    EXPECT_EQ(writePdfText(dir / "document.pdf", dir / "document.text", dir / "pictures"), std::nullopt);
+    EXPECT_EQ(dir.read("document.text"), "");
+    EXPECT_EQ(dir.read("pictures"), "1 0\n");
 }
 
 TEST(PrinterAppParts, EachLineGoesToTheJobAcceptedFirstAndWaitsForItsBusyPrinter) {

@@ -44,6 +44,7 @@
 #include "support/job_watch.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
+#include "support/text_pictures.h"
 #include "support/tool_process.h"
 #include "support/web_client.h"
 
@@ -986,6 +987,188 @@ TEST_F(PrinterApp, RefusesToRunAsRoot) {
     EXPECT_NE(o.err.find("not as root"), std::string::npos) << o.err;
 }
 
+// Pages that arrive as pictures are read as text and embossed as text is.
+
+const std::vector<std::string> shownText = {
+    "Dear reader,", "The cat and the dog sat on 12 mats.",
+    "A blind student reads this page in Braille.",
+    "Pictures become text before they are embossed.", "That is all."};
+
+std::string linesOf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// What reached the line from a picture of a text, against the print of the text itself: the
+// header and the trailer as they are, the cells between them close, as recognition is not
+// exact.
+void expectCloseTo(const std::string& received, const std::string& expected, const Parts& text) {
+    EXPECT_EQ(received.substr(0, text.header.size()), text.header) << report(received);
+    EXPECT_EQ(received.size() >= text.trailer.size()
+                  ? received.substr(received.size() - text.trailer.size())
+                  : received,
+              text.trailer)
+        << report(received);
+    EXPECT_GE(closeness(received, expected), 0.9)
+        << "expected\n" << report(expected) << "received\n" << report(received);
+}
+
+// The pixels of a binary PGM that Ghostscript rendered, and their size.
+std::string pgmPixels(const std::string& pgm, int& width, int& height) {
+    std::istringstream header(pgm);
+    std::string magic;
+    int depth = 0;
+    header >> magic >> width >> height >> depth;
+    return pgm.substr(static_cast<std::size_t>(header.tellg()) + 1);
+}
+
+std::string deflated(const std::string& bytes) {
+    uLongf length = compressBound(bytes.size());
+    std::string out(length, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &length,
+              reinterpret_cast<const Bytef*>(bytes.data()), bytes.size(), 6);
+    out.resize(length);
+    return out;
+}
+
+// A scan of an empty sheet: an even light grey, a little uneven, with a few specks of dust.
+std::string emptySheetPixels(int width, int height) {
+    std::string pixels(static_cast<std::size_t>(width) * height, '\0');
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            pixels[static_cast<std::size_t>(y) * width + x] = static_cast<char>(232 + (x * 7 + y * 13) % 9);
+        }
+    }
+    for (int speck = 0; speck < 12; ++speck) {
+        pixels[static_cast<std::size_t>(37 + speck * 31) * width + 23 + speck * 21] = 40;
+    }
+    return pixels;
+}
+
+TEST_F(PrinterApp, APictureOfATextIsEmbossedAsThatTextInEachPictureFormat) {
+    const Parts text = translated(linesOf(shownText));
+    for (const PictureFormat& format : pictureFormats) {
+        SCOPED_TRACE(format.mimeType);
+        ASSERT_EQ(renderPictures(app.dir(), textPages({shownText}), format.file, format.device), "");
+        // A raster is streamed as it is printed: one copy, as the client renders it.
+        const std::string type = format.mimeType;
+        const int copies = type == "image/pwg-raster" || type == "image/urf" ? 1 : 2;
+        int job = send(format.file, format.mimeType, copies);
+        ASSERT_GT(job, 0) << app.log();
+        std::string received = printed({job});
+        expectCloseTo(received, textPrint(text, copies), text);
+        EXPECT_EQ(jobState(job).first, "completed") << jobState(job).second;
+    }
+}
+
+TEST_F(PrinterApp, APageReadWithLowConfidenceIsNamedInTheJobsMessageAndPrints) {
+    // Two-point type: read, but barely.
+    std::string tiny = textPages({shownText});
+    tiny.replace(tiny.find("12 scalefont"), 12, "2 scalefont");
+    ASSERT_EQ(renderPictures(app.dir(), tiny, "tiny.jpg", pictureFormats[0].device), "");
+    int job = send("tiny.jpg", "image/jpeg");
+    ASSERT_GT(job, 0);
+    EXPECT_NE(printed({job}), "");
+    const auto [state, message] = jobState(job);
+    EXPECT_EQ(state, "completed");
+    const std::string named = "Page 1 was read with low confidence (";
+    EXPECT_EQ(message.substr(0, named.size()), named) << message;
+    EXPECT_EQ(message.substr(message.size() - 3), " %)") << message;
+}
+
+TEST_F(PrinterApp, PicturesThatCannotBeReadFailTheirJobsAndTheServerPrintsOn) {
+    ASSERT_EQ(renderPictures(app.dir(), textPages({shownText}), "page.jpg", pictureFormats[0].device), "");
+    const std::string jpeg = app.dir().read("page.jpg");
+    app.dir().write("half.jpg", jpeg.substr(0, jpeg.size() / 2));
+    app.dir().write("huge.png", whitePng(30000, 30000));
+    ASSERT_EQ(renderPictures(app.dir(), textPages({shownText}), "page.pwg", pictureFormats[2].device), "");
+    std::string pwg = app.dir().read("page.pwg");
+    // The header (after the 4-byte sync word) says 30,000 pixels by 30,000, with the bytes a
+    // line to match; the lines that follow are A4's.
+    for (std::size_t field : {4 + 372, 4 + 376, 4 + 392}) {
+        const std::uint32_t lie = 30000;
+        for (int b = 0; b < 4; ++b) pwg[field + b] = static_cast<char>(lie >> (24 - 8 * b));
+    }
+    app.dir().write("lying.pwg", pwg);
+    app.dir().write("sheets.pdf", scannedPdf(500, 300, 424, emptySheetPixels(300, 424)));
+    const std::string tooLarge =
+        "Page 1 is too large to read: 30000 \u00d7 30000 pixels (at most 20000 a side and 80 "
+        "million in all)";
+    struct Case {
+        const char* file;
+        const char* format;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"huge.png", "image/png", tooLarge},
+        {"half.jpg", "image/jpeg", "Page 1 cannot be read: its picture is damaged or cut short"},
+        {"lying.pwg", "image/pwg-raster", tooLarge},
+        {"sheets.pdf", "application/pdf", "No text was found on page 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        int job = send(c.file, c.format);
+        ASSERT_GT(job, 0) << app.log();
+        EXPECT_EQ(printed({job}), "");
+        EXPECT_EQ(jobState(job), std::make_pair(std::string("aborted"), c.message)) << app.log();
+        EXPECT_NE(shown(printerState("embosser"), "printer-state"), std::nullopt);
+    }
+    EXPECT_EQ(listed(processesOf(app)), "");
+    int next = send("letter.txt", "text/plain");
+    ASSERT_GT(next, 0);
+    std::string received = printed({next});
+    EXPECT_TRUE(received == textPrint(translated(letter), 1)) << report(received);
+}
+
+// A raster that ends before its header's last line: PAPPL waits for the rest until the client
+// gives up, and the job then fails with how much of the page came.
+TEST_F(PrinterApp, ARasterCutShortFailsItsJobOnceTheClientGivesUp) {
+    ASSERT_EQ(renderPictures(app.dir(), textPages({shownText}), "page.pwg", pictureFormats[2].device), "");
+    const std::string pwg = app.dir().read("page.pwg");
+    app.dir().write("short.pwg", pwg.substr(0, pwg.size() / 3));
+    ProcessResult o = ipptool({"-T", "5", "-t", "-d", "user=alice", "-d", "format=image/pwg-raster",
+                               "-d", "copies=1", "-f", "short.pwg", app.printerUri("embosser"),
+                               ippTests + "/print-job.test"},
+                              app.dir().path());
+    EXPECT_NE(o.exitStatus, 0) << o.out;
+    // The server's first job.
+    std::pair<std::string, std::string> state;
+    EXPECT_TRUE(waitUntil([&] { return finished((state = jobState(1)).first); }, std::chrono::seconds(60)));
+    EXPECT_EQ(state.first, "aborted");
+    const std::string cut = "Page 1 ends after ", whole = " of its 3508 lines";
+    EXPECT_EQ(state.second.substr(0, cut.size()), cut) << state.second;
+    EXPECT_EQ(state.second.substr(state.second.size() - whole.size()), whole) << state.second;
+    std::string arrived;
+    line.takeWaiting(arrived);
+    EXPECT_EQ(arrived, "");
+}
+
+TEST_F(PrinterApp, ACancelEndsTheReadingOfPicturesAtOnce) {
+    ASSERT_EQ(renderPictures(app.dir(), textPages({shownText}), "page.pgm", {"-sDEVICE=pgmraw"}), "");
+    int width = 0, height = 0;
+    const std::string pixels = pgmPixels(app.dir().read("page.pgm"), width, height);
+    // Many pages to read: far more than the cancel takes to come.
+    app.dir().write("book.pdf", scannedPdf(200, width, height, deflated(pixels), " /Filter /FlateDecode"));
+    int job = send("book.pdf", "application/pdf");
+    ASSERT_GT(job, 0);
+    auto reading = [&] {
+        for (const std::string& process : processesOf(app)) {
+            if (process.find("tactwrap-recognize") != std::string::npos) return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(reading, std::chrono::seconds(60))) << app.log();
+    cancel(job);
+    EXPECT_TRUE(waitUntil([&] { return jobState(job).first == "canceled"; }, std::chrono::seconds(20)))
+        << jobState(job).first << "\n" << app.log();
+    EXPECT_TRUE(waitUntil([&] { return processesOf(app).empty(); }, std::chrono::seconds(20)))
+        << listed(processesOf(app));
+    std::string arrived;
+    line.takeWaiting(arrived);
+    EXPECT_EQ(arrived, "");
+}
+
 // Another computer's CUPS, with the application as a driverless printer.
 class DriverlessQueue : public PrinterApp {
 protected:
@@ -1039,6 +1222,15 @@ TEST_F(DriverlessQueue, TextAndPdfFromAnotherCupsArriveAsTheirText) {
                                           << report(received) << cups.errorLog();
         EXPECT_EQ(cups.client("lpstat", {"-W", "completed", "-o", "remote"}).exitStatus, 0);
     }
+}
+
+TEST_F(DriverlessQueue, AJpegFromAnotherCupsArrivesAsItsText) {
+    ASSERT_EQ(renderPictures(cups.dir(), textPages({shownText}), "page.jpg", pictureFormats[0].device), "");
+    lp({cups.dir() / "page.jpg"});
+    std::string received = printedThroughCups();
+    const Parts text = translated(linesOf(shownText));
+    expectCloseTo(received, textPrint(text, 1), text);
+    EXPECT_EQ(cups.client("lpstat", {"-W", "completed", "-o", "remote"}).exitStatus, 0);
 }
 
 }  // namespace

@@ -27,14 +27,16 @@ for doc in README.md ARCHITECTURE.md embosser-file.md; do
 done
 link=$(readlink "$prefix/bin/tactwrap" || true)
 [[ $link == ../lib/tactwrap/tactwrap ]] || { echo "bin/tactwrap links to '$link'"; failed=1; }
-# The printer application, when it was built: beside tactwrap with its PDF text taker, linked
-# from bin/, with a unit that starts the installed program, and it knows its driver.
+# The printer application, when it was built: beside tactwrap with its PDF text and recognition
+# programs, linked from bin/, with a unit that starts the installed program, and it knows its
+# driver.
 if [[ -x $build/tactwrap-printer-app ]]; then
   app=$prefix/lib/tactwrap/tactwrap-printer-app
   [[ -x $app ]] || { echo "missing program lib/tactwrap/tactwrap-printer-app"; failed=1; }
-  # It takes a PDF's text out with the program beside it.
-  [[ -x $prefix/lib/tactwrap/tactwrap-pdf-text ]] ||
-    { echo "missing program lib/tactwrap/tactwrap-pdf-text"; failed=1; }
+  # It takes a PDF's text out, and reads pictures as text, with the programs beside it.
+  for program in tactwrap-pdf-text tactwrap-recognize; do
+    [[ -x $prefix/lib/tactwrap/$program ]] || { echo "missing program lib/tactwrap/$program"; failed=1; }
+  done
   app_link=$(readlink "$prefix/bin/tactwrap-printer-app" || true)
   [[ $app_link == ../lib/tactwrap/tactwrap-printer-app ]] ||
     { echo "bin/tactwrap-printer-app links to '$app_link'"; failed=1; }

@@ -56,7 +56,8 @@ std::string copyPrograms(const TempDir& dir) {
     const fs::path bin = dir / "bin";
     fs::create_directories(bin);
     for (const std::string& program :
-         {printerAppProgram, pdfTextProgram, tactwrapProgram, translatorProgram, senderProgram}) {
+         {printerAppProgram, pdfTextProgram, recognizeProgram, tactwrapProgram, translatorProgram,
+          senderProgram}) {
         fs::copy_file(program, bin / fs::path(program).filename(),
                       fs::copy_options::overwrite_existing);
     }

@@ -13,6 +13,7 @@
 
 inline const std::string printerAppProgram = PRINTER_APP_PROGRAM;
 inline const std::string pdfTextProgram = PDF_TEXT_PROGRAM;
+inline const std::string recognizeProgram = RECOGNIZE_PROGRAM;
 
 enum class Listen { localhost, everywhere };
 

@@ -1,0 +1,115 @@
+#include "job/raster_job.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "job/job_progress.h"
+#include "job/print_job.h"
+#include "job/raster_pages.h"
+#include "recognition/recognition_limits.h"
+
+namespace {
+
+// A folder of the job's own for its pages; empty when none could be made.
+std::string newFolder() {
+    std::string pattern = jobFolderPrefix() + "XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : "";
+}
+
+// One job's pages, from its start to its end: PAPPL keeps it as the job's data.
+class RasterJob {
+public:
+    RasterJob() = default;
+    ~RasterJob() {
+        std::error_code ignored;
+        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+    }
+    RasterJob(const RasterJob&) = delete;
+    RasterJob& operator=(const RasterJob&) = delete;
+
+    bool made() const { return !folder_.empty(); }
+    RasterPages& pages() { return pages_; }
+    // A page has failed and the job with it; its message is said.
+    bool failed = false;
+
+private:
+    std::string folder_ = newFolder();
+    RasterPages pages_{folder_};
+};
+
+RasterJob* rasterJob(pappl_job_t* job) { return static_cast<RasterJob*>(papplJobGetData(job)); }
+
+bool fails(pappl_job_t* job, RasterJob& raster, const std::string& message) {
+    raster.failed = true;
+    return failJob(job, message);
+}
+
+bool startJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
+    auto raster = std::make_unique<RasterJob>();
+    if (!raster->made()) return failJob(job, "Cannot make a folder for the job's pages");
+    papplJobSetData(job, raster.release());
+    return true;
+}
+
+bool startPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned) {
+    RasterJob* raster = rasterJob(job);
+    if (!raster) return false;
+    if (std::optional<std::string> problem = raster->pages().startPage(options->header)) {
+        return fails(job, *raster, *problem);
+    }
+    return true;
+}
+
+bool writeLine(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned y,
+               const unsigned char* line) {
+    RasterJob* raster = rasterJob(job);
+    if (!raster) return false;
+    raster->pages().writeLine(y, line);
+    return true;
+}
+
+bool endPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
+    RasterJob* raster = rasterJob(job);
+    if (!raster) return false;
+    if (std::optional<std::string> problem = raster->pages().endPage()) {
+        return fails(job, *raster, *problem);
+    }
+    return true;
+}
+
+// PAPPL ends every job it started, also one that it gave up itself (raster data it could not
+// read), so that the pages are removed whatever happened.
+bool endJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+    std::unique_ptr<RasterJob> raster(rasterJob(job));
+    papplJobSetData(job, nullptr);
+    if (!raster || raster->failed) return false;
+    const std::vector<std::string>& pages = raster->pages().files();
+    // PAPPL gave up a page itself (PAPPL 1.3 counts that job as cancelled too).
+    if (papplJobGetState(job) == IPP_JSTATE_ABORTED) {
+        return failJob(job, "The raster data of page " + std::to_string(pages.size() + 1) +
+                                " cannot be read");
+    }
+    if (papplJobIsCanceled(job)) return true;
+    if (pages.empty()) return failJob(job, "The job has no pages");
+    return printPictureJob(job, device, pages);
+}
+
+}  // namespace
+
+void useRasterJobs(pappl_pr_driver_data_t& data) {
+    data.rstartjob_cb = startJob;
+    data.rstartpage_cb = startPage;
+    data.rwriteline_cb = writeLine;
+    data.rendpage_cb = endPage;
+    data.rendjob_cb = endJob;
+    // PAPPL hands a client's 1-bit page on as it came but under a header of 8 bits, so a page
+    // could not tell its own format: clients are offered 8-bit grey alone.
+    data.raster_types = PAPPL_PWG_RASTER_TYPE_SGRAY_8;
+    data.num_resolution = 1;
+    data.x_resolution[0] = data.y_resolution[0] = static_cast<int>(recognitionDpi);
+    data.x_default = data.y_default = static_cast<int>(recognitionDpi);
+}

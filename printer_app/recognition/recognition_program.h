@@ -1,0 +1,28 @@
+// Pictures are read in a process of their own, tactwrap-recognize beside this program, with
+// limits: Tesseract and the picture decoders can be made to work or allocate without end, and
+// the server must neither hold the printer for it nor grow.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "processes/child_process.h"
+#include "recognition/recognition_messages.h"
+
+struct Recognition {
+    std::optional<std::string> failure;  // the job's message; nothing when read or stopped
+    std::vector<PageReport> pages;       // what became of each page, in order
+};
+
+// Reads the pages at pageFiles (pages 1, 2, ..., as page_image.h keeps them) and writes their
+// text to textFile, in workDir; stopSwitch stops it.
+Recognition recognisePages(const std::vector<std::string>& pageFiles, const std::string& textFile,
+                           const std::string& workDir, StopSwitch& stopSwitch);
+
+// Writes the text of pdfFile to textFile: its own text, pdfText, with the pages that
+// picturesFile lists (writePdfText's, `pictures` of them) read and put in their places.
+Recognition recognisePdfPages(const std::string& pdfFile, const std::string& pdfText,
+                              const std::string& picturesFile, unsigned pictures,
+                              const std::string& textFile, const std::string& workDir,
+                              StopSwitch& stopSwitch);
