@@ -73,7 +73,7 @@ bool openDevice(pappl_device_t* device, const char* uri, const char*) {
         target ? whyNotUsable(*target)
                : "Device URI " + std::string(uri) + " is not tactwrap:<device>[?config=<file>]";
     if (problem) {
-        noteDeviceProblem(uri, {"offline-report", *problem});
+        noteDeviceProblem(uri, {PAPPL_PREASON_OFFLINE, *problem});
         papplDeviceError(device, "%s", problem->c_str());
         return false;
     }
@@ -159,6 +159,15 @@ std::optional<DeviceProblem> deviceProblem(const std::string& deviceUri) {
     auto found = problems().find(deviceUri);
     if (found == problems().end()) return std::nullopt;
     return found->second;
+}
+
+void showDeviceProblem(pappl_printer_t* printer) {
+    const char* uri = papplPrinterGetDeviceURI(printer);
+    const std::optional<DeviceProblem> problem = deviceProblem(uri ? uri : "");
+    constexpr pappl_preason_t ours = PAPPL_PREASON_OFFLINE | PAPPL_PREASON_OTHER;
+    const pappl_preason_t wanted = problem ? problem->reason : pappl_preason_t{PAPPL_PREASON_NONE};
+    const pappl_preason_t shown = papplPrinterGetReasons(printer) & ours;
+    if (shown != wanted) papplPrinterSetReasons(printer, wanted, ours & ~wanted);
 }
 
 std::string unreadableSettingsMessage(const DeviceUri& target, const std::string& why) {

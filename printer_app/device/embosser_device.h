@@ -31,14 +31,18 @@ void addEmbosserDeviceScheme();
 const DeviceUri* openedDeviceUri(pappl_device_t* device);
 
 // What last went wrong with each device, kept until it opens again, so that a client asking for
-// the printer's state learns which device failed and how.
+// the printer's state learns that its device failed, and the pages which device and how.
 struct DeviceProblem {
-    std::string reason;   // a printer-state-reasons keyword
-    std::string message;  // for printer-state-message: the device and what failed
+    pappl_preason_t reason;  // for printer-state-reasons
+    std::string message;     // the device and what failed
 };
 
 void noteDeviceProblem(const std::string& deviceUri, DeviceProblem problem);
 std::optional<DeviceProblem> deviceProblem(const std::string& deviceUri);
+
+// Puts the printer's device problem, or its end, into its state reasons. PAPPL opens the device
+// holding the printer's lock, so this is done from the queue's thread, not as the device fails.
+void showDeviceProblem(pappl_printer_t* printer);
 
 // The settings file cannot be read, for the device check and the job alike.
 std::string unreadableSettingsMessage(const DeviceUri& target, const std::string& why);

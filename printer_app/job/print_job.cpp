@@ -13,6 +13,7 @@
 #include "driver/copy_line.h"
 #include "device/embosser_device.h"
 #include "job/job_progress.h"
+#include "queue/job_queue.h"
 #include "processes/job_stops.h"
 #include "pdf/pdf_text_program.h"
 #include "recognition/recognition_messages.h"
@@ -138,7 +139,7 @@ std::string failure(const DeviceUri& target, const RunOutcome& outcome) {
 bool fail(pappl_job_t* job, const std::string& deviceUri, const std::string& message) {
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
     papplJobSetMessage(job, "%s", message.c_str());
-    noteDeviceProblem(deviceUri, {"other-error", message});
+    noteDeviceProblem(deviceUri, {PAPPL_PREASON_OTHER, message});
     return false;
 }
 
@@ -156,6 +157,16 @@ bool stoppedByTheEnd(pappl_job_t* job, JobStop& stop, const ProgressRecord& prog
 // pictures: the pages of a raster job, as raster_job.h keeps them.
 bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
                    const std::vector<std::string>& pictures = {}) {
+    LineUse lineUse(job);
+    if (lineUse.printedBefore()) {
+        papplLogJob(job, PAPPL_LOGLEVEL_WARN, "Started a second time; it printed once.");
+        return true;
+    }
+    if (const std::optional<std::string>& ended = lineUse.endedByFormerRun()) {
+        papplJobSetMessage(job, "%s", ended->c_str());
+        papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", ended->c_str());
+        return false;
+    }
     const std::string deviceUri = papplPrinterGetDeviceURI(papplJobGetPrinter(job));
     const DeviceUri* target = openedDeviceUri(device);
     if (!target) return fail(job, deviceUri, "The printer's device " + deviceUri + " is not an embosser's");

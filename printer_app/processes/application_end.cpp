@@ -1,47 +1,116 @@
 #include "processes/application_end.h"
 
+#include <pthread.h>
 #include <signal.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <thread>
 
 #include "processes/job_stops.h"
+#include "processes/system_threads.h"
+#include "queue/job_queue.h"
+#include "state/kept_state.h"
 
 namespace {
 
-volatile sig_atomic_t stopSignalled = 0;
-// PAPPL's own handlers, which note the signal for its run loop; ours passes it on to them.
-struct sigaction papplTerm, papplInt;
-
-extern "C" void noteStopSignal(int number) {
-    stopSignalled = 1;
-    const struct sigaction& pappl = number == SIGTERM ? papplTerm : papplInt;
-    if (pappl.sa_handler != SIG_DFL && pappl.sa_handler != SIG_IGN) pappl.sa_handler(number);
+sigset_t stopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    return signals;
 }
 
-// PAPPL tells of neither end by an event, and its SIGTERM handler keeps what it noted to
-// itself; it sets that handler as its run loop starts, so ours is set from the loop's first
-// timer.
-bool watch(pappl_system_t* system, void*) {
-    static bool handlersSet = false;
-    if (!handlersSet) {
-        struct sigaction ours {};
-        ours.sa_handler = noteStopSignal;
-        sigemptyset(&ours.sa_mask);
-        sigaction(SIGTERM, &ours, &papplTerm);
-        sigaction(SIGINT, &ours, &papplInt);
-        handlersSet = true;
-    }
-    if (!stopSignalled && !papplSystemIsShutdown(system)) return true;
+std::atomic<bool> ending{false};
+std::mutex endGuard;  // one end at a time; the second finds it done
+
+void endOnce(pappl_system_t* system) {
+    std::lock_guard<std::mutex> lock(endGuard);
+    if (ending.exchange(true)) return;
+    queueEnding();
     stopAllJobs();
+    stopQueue();
+    waitForSystemThreads();
+    papplLog(system, PAPPL_LOGLEVEL_INFO, "The application ends; the jobs' programs are stopped.");
+}
+
+struct Activity {
+    bool printing = false;  // a job's thread is still at work
+    bool waiting = false;   // a job waits for the next start
+};
+
+void noteJob(pappl_job_t* job, void* data) {
+    auto* activity = static_cast<Activity*>(data);
+    if (papplJobGetState(job) == IPP_JSTATE_PROCESSING) activity->printing = true;
+    activity->waiting = true;
+}
+
+void notePrinter(pappl_printer_t* printer, void* data) {
+    papplPrinterIterateActiveJobs(printer, noteJob, data, 1, 0);
+}
+
+Activity activityOf(pappl_system_t* system) {
+    Activity activity;
+    papplSystemIteratePrinters(system, notePrinter, &activity);
+    return activity;
+}
+
+// How long the end waits for the jobs' threads, whose programs it has stopped.
+constexpr auto longestJobEnd = std::chrono::seconds(30);
+
+// The application ends in its own order: no job starts or prints from now on, its threads end,
+// the jobs' threads see their stop, and the state is saved. PAPPL 1.3 then waits a minute for
+// the jobs still waiting, which the next start prints: with such jobs the process ends here,
+// as its state and the jobs' files are on disk and every job's program has been stopped.
+void endTheApplication(pappl_system_t* system) {
+    endOnce(system);
+    const auto deadline = std::chrono::steady_clock::now() + longestJobEnd;
+    while (activityOf(system).printing && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (saveStateNow(system) && activityOf(system).waiting) {
+        papplLog(system, PAPPL_LOGLEVEL_INFO, "The jobs still waiting print at the next start.");
+        std::_Exit(0);
+    }
+    papplSystemShutdown(system);
+}
+
+// Every thread keeps SIGTERM and SIGINT blocked (the mask is inherited), so that they reach
+// this thread alone, whoever else has set a handler for them.
+void* awaitStopSignal(void* system) {
+    const sigset_t signals = stopSignals();
+    int number = 0;
+    if (sigwait(&signals, &number) == 0) endTheApplication(static_cast<pappl_system_t*>(system));
+    return nullptr;
+}
+
+// A Shutdown-All-Printers request that did not pass the access callback (from the domain
+// socket) is seen from the run loop, when PAPPL runs its timers before it leaves the loop.
+bool watch(pappl_system_t* system, void*) {
+    if (!papplSystemIsShutdown(system)) return true;
+    endOnRequest();
     return false;
 }
 
 }  // namespace
 
-bool applicationIsEnding(pappl_system_t* system) {
-    return stopSignalled || papplSystemIsShutdown(system);
+void blockStopSignals() {
+    const sigset_t signals = stopSignals();
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
 void stopJobsWhenTheApplicationEnds(pappl_system_t* system) {
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, awaitStopSignal, system) == 0) pthread_detach(thread);
     papplSystemAddTimerCallback(system, std::time(nullptr), 1, watch, nullptr);
 }
+
+void endOnRequest() { kill(getpid(), SIGTERM); }
+
+bool applicationIsEnding() { return ending; }

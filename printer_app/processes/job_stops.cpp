@@ -25,10 +25,11 @@ JobStop::~JobStop() {
     printing().erase(job_);
 }
 
-void stopCancelledJobs(pappl_system_t*, pappl_printer_t*, pappl_job_t* job, pappl_event_t event,
-                       void*) {
-    // PAPPL tells of a cancel as a completed job, before the job's thread has seen it.
-    if (!job || !(event & PAPPL_EVENT_JOB_COMPLETED) || !papplJobIsCanceled(job)) return;
+void stopCancelledJob(pappl_job_t* job, pappl_event_t event) {
+    // PAPPL tells of a cancel as a completed job, before the job's thread has seen it; a job
+    // that prints here completes no other way while its stop switch lives. Nothing of PAPPL's
+    // is asked: PAPPL 1.4 sends the event holding the job's lock.
+    if (!job || !(event & PAPPL_EVENT_JOB_COMPLETED)) return;
     std::lock_guard<std::mutex> lock(guard);
     auto found = printing().find(job);
     if (found != printing().end()) found->second->stop();

@@ -23,10 +23,9 @@ private:
     StopSwitch switch_;
 };
 
-// PAPPL's event callback: a job that has been cancelled has its programs stopped (tactwrap,
-// or the PDF text program).
-void stopCancelledJobs(pappl_system_t* system, pappl_printer_t* printer, pappl_job_t* job,
-                       pappl_event_t event, void* data);
+// From PAPPL's event callback: a job that has been cancelled has its programs stopped
+// (tactwrap, or the PDF text program).
+void stopCancelledJob(pappl_job_t* job, pappl_event_t event);
 
 // The application ends: every job's processes are stopped, with their port senders, and a job
 // that starts from now on starts stopped.

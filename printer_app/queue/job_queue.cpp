@@ -1,219 +1,373 @@
-// Takes the place of three functions of PAPPL 1.3 (the pattern of pappl_overrides.cpp):
-// _papplJobSubmitFile, which PAPPL calls once a job's document is spooled and before the client
-// is answered, _papplPrinterCheckJobs, which PAPPL calls whenever a job may start, and
-// papplSystemDelete, which must wait for the queue's threads. Jobs are started here, by the job
-// thread PAPPL itself runs (_papplJobProcess), one per line.
 #include "queue/job_queue.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <iterator>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <set>
-#include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
-#include "processes/application_end.h"
-#include "state/durable_file.h"
 #include "device/embosser_device.h"
 #include "job/job_progress.h"
-#include "library_original.h"
-#include "queue/line_order.h"
-#include "state/state_file.h"
 #include "processes/system_threads.h"
+#include "queue/line_order.h"
+#include "state/kept_state.h"
 
 namespace {
 
-using JobKey = std::pair<int, int>;  // printer id, job id
+using Clock = std::chrono::steady_clock;
 
-JobKey keyOf(pappl_job_t* job) {
-    return {papplPrinterGetID(papplJobGetPrinter(job)), papplJobGetID(job)};
-}
+// What the queue knows of a job that has not ended, by PAPPL's pointer to it (valid while the
+// job is active; an entry goes once its job is no longer active).
+struct Entry {
+    uint64_t order = 0;      // its place in the order of creation, which is acceptance's
+    int printer = 0;
+    bool accepted = false;   // its document is there, and it is saved
+    bool printed = false;    // its print callback has run
+    std::optional<std::string> endedByFormerRun;
+    std::string document;    // for its progress record, once it ends
+};
+
+// Jobs held for the moment PAPPL takes to start its printer's next job, `next`.
+struct MomentaryHold {
+    pappl_job_t* next = nullptr;
+    std::vector<pappl_job_t*> held;
+    Clock::time_point since;
+};
 
 std::mutex guard;
-uint64_t lastAccepted = 0;                // under guard
-std::map<JobKey, uint64_t> acceptedAs;    // under guard: each waiting job's place in the order
-std::map<JobKey, std::string> underWay;   // under guard: started and not yet ended, by line
+std::condition_variable changed;  // a scan, an event, a line let go, or the end
+std::map<pappl_job_t*, Entry> known;               // under guard
+std::map<int, MomentaryHold> momentaryHolds;       // under guard, by printer id
+std::set<pappl_printer_t*> restoredPrinters;        // under guard: to start in order
+std::map<std::string, pappl_job_t*> lineHolders;   // under guard: the job printing on each line
+std::map<std::string, std::vector<std::pair<LineClaim, pappl_job_t*>>> lineWaiters;  // under guard
+std::map<std::string, std::vector<LineClaim>> pendingByLine;  // under guard: the last scan's
+uint64_t lastOrder = 0;  // under guard
+bool wake = false;       // under guard
+bool ending = false;     // under guard
+bool stopping = false;   // under guard
 
-uint64_t placeOf(const JobKey& key) {
-    auto found = acceptedAs.find(key);
-    if (found != acceptedAs.end()) return found->second;
-    return acceptedAs[key] = ++lastAccepted;
-}
+// How long the queue sleeps with nothing to do, and while a new job's document is still
+// arriving (PAPPL tells of no document's arrival). A momentary hold that PAPPL has not ended by
+// starting the next job (a printer that cannot start one) is let go after a while.
+constexpr auto restingWait = std::chrono::milliseconds(1000);
+constexpr auto arrivingWait = std::chrono::milliseconds(50);
+constexpr auto longestMomentaryHold = std::chrono::seconds(10);
 
-std::string lineOfPrinter(pappl_printer_t* printer) {
-    const char* uri = papplPrinterGetDeviceURI(printer);
-    std::optional<DeviceUri> target = parseDeviceUri(uri ? uri : "");
-    return target ? lineOf(target->device) : std::string(uri ? uri : "");
-}
-
-// The pending jobs of the printers that may print, as the line's turn sees them.
-struct Waiting {
-    std::vector<WaitingJob> jobs;
-    std::map<JobKey, pappl_job_t*> byKey;
-    std::set<JobKey> active;  // every job not yet ended, waiting or not
-    std::string line;         // of the printer being looked at
-    bool mayPrint = false;    // whether that printer may start a job
+struct SeenJob {
+    pappl_job_t* job = nullptr;
+    int printer = 0;
+    ipp_jstate_t state = IPP_JSTATE_PENDING;
+    std::string document;
+    std::string line;
+    bool printerMayPrint = false;
 };
 
-void noteIfWaiting(pappl_job_t* job, void* data) {
-    auto* waiting = static_cast<Waiting*>(data);
-    const JobKey key = keyOf(job);
-    waiting->active.insert(key);
-    if (!waiting->mayPrint || papplJobGetState(job) != IPP_JSTATE_PENDING) return;
-    if (underWay.count(key) != 0) return;  // started; PAPPL has not yet marked it so
-    waiting->jobs.push_back({waiting->line, key.first, key.second, placeOf(key)});
-    waiting->byKey[key] = job;
+struct Scan {
+    std::vector<SeenJob> jobs;
+    std::map<int, bool> printerMayPrint;
+    std::string line;
+    int printer = 0;
+    bool mayPrint = false;
+};
+
+void seeJob(pappl_job_t* job, void* data) {
+    auto* scan = static_cast<Scan*>(data);
+    const char* document = papplJobGetFilename(job);
+    scan->jobs.push_back({job, scan->printer, papplJobGetState(job), document ? document : "",
+                          scan->line, scan->mayPrint});
 }
 
-void noteWaitingJobsOf(pappl_printer_t* printer, void* data) {
-    auto* waiting = static_cast<Waiting*>(data);
-    waiting->mayPrint =
+void seePrinter(pappl_printer_t* printer, void* data) {
+    auto* scan = static_cast<Scan*>(data);
+    scan->printer = papplPrinterGetID(printer);
+    scan->line = lineOfPrinter(printer);
+    scan->mayPrint =
         !papplPrinterIsDeleted(printer) && papplPrinterGetState(printer) != IPP_PSTATE_STOPPED;
-    waiting->line = lineOfPrinter(printer);
-    papplPrinterIterateActiveJobs(printer, noteIfWaiting, data, 1, 0);
+    scan->printerMayPrint[scan->printer] = scan->mayPrint;
+    showDeviceProblem(printer);
+    papplPrinterIterateActiveJobs(printer, seeJob, data, 1, 0);
 }
 
-void runJob(void* data);
+Entry& entryOf(pappl_job_t* job) {
+    auto found = known.find(job);
+    if (found != known.end()) return found->second;
+    Entry& entry = known[job];
+    entry.order = ++lastOrder;
+    return entry;
+}
 
-// Starts every waiting job whose turn it is.
-void startJobsInOrder(pappl_system_t* system) {
-    // A job started before the system runs, or once it stops, would be lost by PAPPL; one
-    // started while the application ends would be stopped at once and lost to its user.
-    if (!papplSystemIsRunning(system) || applicationIsEnding(system)) return;
+// What one look at the jobs decided, done outside the guard.
+struct Decision {
+    bool save = false;  // a job was accepted or has ended
+    std::vector<std::string> endedDocuments;  // their progress records go once that is saved
+    std::vector<pappl_job_t*> release;        // momentary holds that have done their work
+    bool documentsArriving = false;
+};
+
+Decision decide(const Scan& scan) {
+    Decision decision;
     std::lock_guard<std::mutex> lock(guard);
-    Waiting waiting;
-    papplSystemIteratePrinters(system, noteWaitingJobsOf, &waiting);
-    // A job cancelled or refused before it started needs its place no more.
-    for (auto place = acceptedAs.begin(); place != acceptedAs.end();) {
-        place = waiting.active.count(place->first) != 0 ? std::next(place) : acceptedAs.erase(place);
-    }
-    std::set<std::string> busyLines;
-    std::set<int> busyPrinters;
-    for (const auto& [key, line] : underWay) {
-        busyLines.insert(line);
-        busyPrinters.insert(key.first);
-    }
-    for (const WaitingJob& next : jobsToStart(waiting.jobs, busyLines, busyPrinters)) {
-        const JobKey key{next.printer, next.job};
-        pappl_job_t* job = waiting.byKey[key];
-        if (!startSystemThread(runJob, job)) {
-            papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "Cannot start the job's thread; it waits");
+    std::map<pappl_job_t*, const SeenJob*> active;
+    for (const SeenJob& seen : scan.jobs) active[seen.job] = &seen;
+    for (auto entry = known.begin(); entry != known.end();) {
+        if (active.count(entry->first) != 0) {
+            ++entry;
             continue;
         }
-        underWay[key] = next.line;
-        papplLogJob(job, PAPPL_LOGLEVEL_DEBUG, "Starting the job, its line's turn.");
+        if (entry->second.accepted) {
+            decision.save = true;
+            if (!entry->second.document.empty()) {
+                decision.endedDocuments.push_back(entry->second.document);
+            }
+        }
+        entry = known.erase(entry);
     }
+    pendingByLine.clear();
+    for (const SeenJob& seen : scan.jobs) {
+        Entry& entry = entryOf(seen.job);
+        entry.printer = seen.printer;
+        if (!entry.accepted && !seen.document.empty()) {
+            entry.accepted = true;
+            entry.document = seen.document;
+            decision.save = true;
+        }
+        if (seen.document.empty()) decision.documentsArriving = true;
+        if (seen.state == IPP_JSTATE_PENDING && seen.printerMayPrint) {
+            pendingByLine[seen.line].push_back({entry.order, seen.printer});
+        }
+    }
+    // A momentary hold ends once its printer has started the next job, cannot start it, or
+    // has taken too long. Released while the printer prints, the held jobs wait pending; on a
+    // printer that has already ended that job too, only the first of them goes, the others
+    // staying held for it in turn.
+    std::set<int> processing;
+    for (const SeenJob& seen : scan.jobs) {
+        if (seen.state == IPP_JSTATE_PROCESSING) processing.insert(seen.printer);
+    }
+    for (auto hold = momentaryHolds.begin(); hold != momentaryHolds.end();) {
+        MomentaryHold& held = hold->second;
+        auto next = active.find(held.next);
+        const bool mayPrint =
+            scan.printerMayPrint.count(hold->first) != 0 && scan.printerMayPrint.at(hold->first);
+        const bool done = next == active.end() || next->second->state != IPP_JSTATE_PENDING ||
+                          !mayPrint || Clock::now() - held.since > longestMomentaryHold;
+        if (!done) {
+            ++hold;
+            continue;
+        }
+        std::vector<pappl_job_t*> stillHeld;
+        for (pappl_job_t* job : held.held) {
+            if (active.count(job) != 0) stillHeld.push_back(job);
+        }
+        std::sort(stillHeld.begin(), stillHeld.end(),
+                  [](pappl_job_t* a, pappl_job_t* b) { return known[a].order < known[b].order; });
+        if (processing.count(hold->first) != 0 || !mayPrint || stillHeld.size() < 2) {
+            decision.release.insert(decision.release.end(), stillHeld.begin(), stillHeld.end());
+            hold = momentaryHolds.erase(hold);
+            continue;
+        }
+        decision.release.push_back(stillHeld.front());
+        held = {stillHeld.front(), {stillHeld.begin() + 1, stillHeld.end()}, Clock::now()};
+        ++hold;
+    }
+    changed.notify_all();  // the line waiters see the pending jobs anew
+    return decision;
 }
 
-// The queue's threads go on using the system after PAPPL's job thread has ended their job.
-void runJob(void* data) {
-    static auto* process = library<void*(pappl_job_t*)>("_papplJobProcess");
-    auto* job = static_cast<pappl_job_t*>(data);
-    const JobKey key = keyOf(job);
-    pappl_system_t* system = papplPrinterGetSystem(papplJobGetPrinter(job));
-    // PAPPL lets go of the document's name when the job ends.
-    const char* filename = papplJobGetFilename(job);
-    const std::string document = filename ? filename : "";
-    process(job);
-    // Its end is on disk before the record of how far it came goes.
-    saveStateNow(system);
-    if (!document.empty()) removeProgress(document);
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        underWay.erase(key);
-        acceptedAs.erase(key);
-    }
-    startJobsInOrder(system);
-}
-
-// The job's line in the state, its attributes and its document reach the disk before the
-// client is answered. (PAPPL writes every waiting job's attributes again at each save, the same
-// each time; only the new job's are flushed here, as flushing all at every save would cost as
-// much as the queue is long.)
-void keepAcceptedJob(pappl_job_t* job, const std::string& document) {
-    saveStateNow(papplPrinterGetSystem(papplJobGetPrinter(job)));
-    syncPath(document);
-    const std::string spool = document.substr(0, document.rfind('/'));
-    char attributes[1024];
-    int fd = papplJobOpenFile(job, attributes, sizeof attributes, spool.c_str(), "ipp", "r");
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-    syncPath(spool);
-}
-
-// A job a former run accepted: its document was whole when it was accepted, so the time the
-// document was last written gives the order of acceptance.
-struct LoadedJob {
-    timespec written{};
-    JobKey key;
+// The pending jobs of a printer by their place in the order: the first is to start next.
+struct PendingJob {
+    uint64_t order;
+    pappl_job_t* job;
 };
 
-void noteLoadedJob(pappl_job_t* job, void* data) {
-    struct stat document {};
-    const char* filename = papplJobGetFilename(job);
-    if (!filename || stat(filename, &document) != 0) return;
-    static_cast<std::vector<LoadedJob>*>(data)->push_back({document.st_mtim, keyOf(job)});
+void notePending(pappl_job_t* job, void* data) {
+    if (papplJobGetState(job) != IPP_JSTATE_PENDING) return;
+    std::lock_guard<std::mutex> lock(guard);
+    static_cast<std::vector<PendingJob>*>(data)->push_back({entryOf(job).order, job});
 }
 
-void noteLoadedJobsOf(pappl_printer_t* printer, void* data) {
-    papplPrinterIterateActiveJobs(printer, noteLoadedJob, data, 1, 0);
+// Holds every pending job of the printer but the one accepted first, which PAPPL then starts
+// as the only one it may; the queue's thread lets the others go once it has.
+void holdAllButTheFirst(pappl_printer_t* printer) {
+    std::vector<PendingJob> pending;
+    papplPrinterIterateActiveJobs(printer, notePending, &pending, 1, 0);
+    if (pending.size() < 2) return;
+    std::sort(pending.begin(), pending.end(),
+              [](const PendingJob& a, const PendingJob& b) { return a.order < b.order; });
+    MomentaryHold hold{pending.front().job, {}, Clock::now()};
+    for (auto job = pending.begin() + 1; job != pending.end(); ++job) {
+        if (papplJobHold(job->job, nullptr, "indefinite", 0)) hold.held.push_back(job->job);
+    }
+    std::lock_guard<std::mutex> lock(guard);
+    MomentaryHold& kept = momentaryHolds[papplPrinterGetID(printer)];
+    kept.next = hold.next;
+    kept.since = hold.since;
+    kept.held.insert(kept.held.end(), hold.held.begin(), hold.held.end());
 }
 
-// PAPPL runs timers once the system runs; the jobs start from a thread of their own, as a
-// timer runs under the system's lock.
-bool startLoadedJobs(pappl_system_t* system, void*) {
-    startSystemThread([](void* data) { startJobsInOrder(static_cast<pappl_system_t*>(data)); },
-                      system);
-    return false;
+void wakeQueue() {
+    std::lock_guard<std::mutex> lock(guard);
+    wake = true;
+    changed.notify_all();
+}
+
+// The printers restored paused start their jobs in order once the system runs.
+void startRestoredPrinters() {
+    std::set<pappl_printer_t*> printers;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        printers.swap(restoredPrinters);
+    }
+    for (pappl_printer_t* printer : printers) {
+        holdAllButTheFirst(printer);
+        papplPrinterResume(printer);
+    }
+}
+
+void runQueue(void* data) {
+    auto* system = static_cast<pappl_system_t*>(data);
+    startRestoredPrinters();
+    std::chrono::milliseconds wait = restingWait;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(guard);
+            changed.wait_for(lock, wait, [] { return wake || stopping; });
+            if (stopping) return;
+            wake = false;
+        }
+        Scan scan;
+        papplSystemIteratePrinters(system, seePrinter, &scan);
+        Decision decision = decide(scan);
+        wait = decision.documentsArriving || !decision.release.empty() ? arrivingWait : restingWait;
+        // A job is on disk once it is accepted, and its end before its record of how far it
+        // came goes.
+        if (decision.save && saveStateNow(system)) {
+            for (const std::string& document : decision.endedDocuments) removeProgress(document);
+        }
+        for (pappl_job_t* job : decision.release) papplJobRelease(job, nullptr);
+    }
+}
+
+bool startWorker(pappl_system_t* system, void*) {
+    if (!startSystemThread(runQueue, system)) {
+        papplLog(system, PAPPL_LOGLEVEL_FATAL, "Cannot start the queue's thread.");
+    }
+    return false;  // once
+}
+
+LineView viewOf(const std::string& line) {
+    LineView view;
+    view.held = lineHolders.count(line) != 0;
+    for (const auto& waiter : lineWaiters[line]) view.started.push_back(waiter.first);
+    auto pending = pendingByLine.find(line);
+    if (pending != pendingByLine.end()) view.pending = pending->second;
+    return view;
 }
 
 }  // namespace
 
-void queueLoadedJobs(pappl_system_t* system) {
-    std::vector<LoadedJob> loaded;
-    papplSystemIteratePrinters(system, noteLoadedJobsOf, &loaded);
-    std::sort(loaded.begin(), loaded.end(), [](const LoadedJob& a, const LoadedJob& b) {
-        return std::tie(a.written.tv_sec, a.written.tv_nsec, a.key) <
-               std::tie(b.written.tv_sec, b.written.tv_nsec, b.key);
+void noteJobEvent(pappl_job_t* job, pappl_event_t event) {
+    if (!job) return;
+    std::lock_guard<std::mutex> lock(guard);
+    if (event & PAPPL_EVENT_JOB_CREATED) entryOf(job);
+    wake = true;
+    changed.notify_all();
+}
+
+void startInOrderWhenRunning(pappl_printer_t* printer) {
+    papplPrinterPause(printer);
+    std::lock_guard<std::mutex> lock(guard);
+    restoredPrinters.insert(printer);
+}
+
+void queueRestoredJob(pappl_job_t* job, uint64_t order, std::optional<std::string> endedMessage) {
+    std::lock_guard<std::mutex> lock(guard);
+    Entry& entry = known[job];
+    entry.order = order;
+    entry.endedByFormerRun = std::move(endedMessage);
+    lastOrder = std::max(lastOrder, order);
+}
+
+std::optional<QueuePlace> queuePlace(pappl_job_t* job) {
+    const bool held = papplJobGetState(job) == IPP_JSTATE_HELD;
+    std::lock_guard<std::mutex> lock(guard);
+    auto found = known.find(job);
+    if (found == known.end()) return std::nullopt;
+    bool momentary = false;
+    for (const auto& hold : momentaryHolds) {
+        const auto& jobs = hold.second.held;
+        momentary = momentary || std::find(jobs.begin(), jobs.end(), job) != jobs.end();
+    }
+    return QueuePlace{found->second.order, held && !momentary};
+}
+
+void startQueueWhenRunning(pappl_system_t* system) {
+    papplSystemAddTimerCallback(system, 0, 0, startWorker, nullptr);
+}
+
+void stopQueue() {
+    std::lock_guard<std::mutex> lock(guard);
+    stopping = true;
+    changed.notify_all();
+}
+
+void queueEnding() {
+    std::lock_guard<std::mutex> lock(guard);
+    ending = true;
+    changed.notify_all();
+}
+
+std::string lineOfPrinter(pappl_printer_t* printer) {
+    const char* uri = papplPrinterGetDeviceURI(printer);
+    std::optional<DeviceUri> parsed = parseDeviceUri(uri ? uri : "");
+    return parsed ? lineOf(parsed->device) : std::string(uri ? uri : "");
+}
+
+LineUse::LineUse(pappl_job_t* job)
+    : job_(job), line_(lineOfPrinter(papplJobGetPrinter(job))) {
+    const int printer = papplPrinterGetID(papplJobGetPrinter(job));
+    std::unique_lock<std::mutex> lock(guard);
+    Entry& entry = entryOf(job);
+    if (entry.printed) {
+        printedBefore_ = true;
+        return;
+    }
+    entry.printed = true;
+    endedByFormerRun_ = entry.endedByFormerRun;
+    if (endedByFormerRun_) return;
+    const LineClaim claim{entry.order, printer};
+    auto& waiters = lineWaiters[line_];
+    waiters.push_back({claim, job});
+    changed.wait(lock, [&] {
+        if (ending) return true;
+        LineView view = viewOf(line_);
+        // The job's own claim is not one that comes before it.
+        view.started.erase(std::remove_if(view.started.begin(), view.started.end(),
+                                          [&](const LineClaim& c) {
+                                              return c.accepted == claim.accepted;
+                                          }),
+                           view.started.end());
+        return mayTakeLine(view, claim);
     });
+    waiters.erase(std::remove_if(waiters.begin(), waiters.end(),
+                                 [&](const auto& waiter) { return waiter.second == job; }),
+                  waiters.end());
+    if (ending) return;
+    lineHolders[line_] = job;
+    holdsLine_ = true;
+}
+
+LineUse::~LineUse() {
     {
         std::lock_guard<std::mutex> lock(guard);
-        for (const LoadedJob& job : loaded) acceptedAs[job.key] = ++lastAccepted;
+        if (holdsLine_) lineHolders.erase(line_);
+        changed.notify_all();
     }
-    papplSystemAddTimerCallback(system, 0, 0, startLoadedJobs, nullptr);
+    // PAPPL chooses the printer's next job as this one ends.
+    if (!printedBefore_) holdAllButTheFirst(papplJobGetPrinter(job_));
+    wakeQueue();
 }
-
-extern "C" {
-
-void _papplJobSubmitFile(pappl_job_t* job, const char* filename) {
-    static auto* submit = library<void(pappl_job_t*, const char*)>(__func__);
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        acceptedAs[keyOf(job)] = ++lastAccepted;
-    }
-    // The job may have printed and let go of its document's name by the time submit returns.
-    const std::string document = filename;
-    submit(job, filename);  // which asks for the job to start: _papplPrinterCheckJobs below
-    keepAcceptedJob(job, document);
-}
-
-void _papplPrinterCheckJobs(pappl_printer_t* printer) {
-    startJobsInOrder(papplPrinterGetSystem(printer));
-}
-
-void papplSystemDelete(pappl_system_t* system) {
-    static auto* remove = library<void(pappl_system_t*)>(__func__);
-    waitForSystemThreads();
-    remove(system);
-}
-
-}  // extern "C"

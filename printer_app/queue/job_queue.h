@@ -1,11 +1,70 @@
-// The printer application's queue, in the place of PAPPL 1.3's: a job is on disk before its
-// client hears it was accepted, jobs print in the order they were accepted on each line
-// (PAPPL starts a printer's newest job first), and a job starts once (PAPPL may start the same
-// job twice, as its check for a job under way and the job's start are not one step).
+// First come, first served on each serial line, with PAPPL's public calls alone. PAPPL starts a
+// printer's newest waiting job first, and knows nothing of two printers that share a line.
+// Waiting jobs stay pending, as clients must see them (CUPS stops following a job it sees held
+// and calls it done). Instead, at each moment PAPPL chooses a printer's next job (a job's end,
+// the first start after a restart), every other waiting job of that printer is held for the
+// moment it takes PAPPL to start the one accepted first, then released. And a job that starts
+// takes its line only when no job accepted before it still waits for that line on another
+// printer (LineUse), so that two jobs never share a line and the first accepted goes first.
+// The queue's thread saves each job once its document is there, and its end once it has ended.
 #pragma once
 
 #include <pappl/pappl.h>
 
-// After the state is loaded: numbers the jobs a former run left waiting in the order they were
-// accepted, and has them start by themselves once the system runs.
-void queueLoadedJobs(pappl_system_t* system);
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// From PAPPL's event callback: notes a new job and wakes the queue. It calls nothing of
+// PAPPL's, as PAPPL 1.4 sends events while it holds the job's lock.
+void noteJobEvent(pappl_job_t* job, pappl_event_t event);
+
+// A printer restored from the saved state: it starts its restored jobs, in their order, once
+// the system runs.
+void startInOrderWhenRunning(pappl_printer_t* printer);
+
+// A job restored from the saved state, with its place in the order; endedMessage when a former
+// run had begun to print it: it is then ended with that message, never printed again.
+void queueRestoredJob(pappl_job_t* job, uint64_t order, std::optional<std::string> endedMessage);
+
+// Where a job stands, for the saved state; nothing for a job the queue does not know.
+struct QueuePlace {
+    uint64_t order = 0;
+    bool heldByUser = false;  // held by its owner or an administrator
+};
+std::optional<QueuePlace> queuePlace(pappl_job_t* job);
+
+// Runs the queue's thread, one of the application's counted threads (system_threads.h), from
+// the moment the system runs (a timer starts it) until stopQueue(), which the application calls
+// before PAPPL frees the system.
+void startQueueWhenRunning(pappl_system_t* system);
+void stopQueue();
+
+// The application ends: no job takes a line from now on.
+void queueEnding();
+
+// A job's use of its line, for as long as it prints: the constructor waits for the job's turn
+// on the line (or the application's end); the destructor lets the line go and has the
+// printer's job accepted first start next.
+class LineUse {
+public:
+    explicit LineUse(pappl_job_t* job);
+    ~LineUse();
+    LineUse(const LineUse&) = delete;
+    LineUse& operator=(const LineUse&) = delete;
+
+    // The job printed before (PAPPL started it twice): it must not print again.
+    bool printedBefore() const { return printedBefore_; }
+    // A former run was stopped while it printed this job: it ends with this message.
+    const std::optional<std::string>& endedByFormerRun() const { return endedByFormerRun_; }
+
+private:
+    pappl_job_t* job_;
+    std::string line_;
+    bool holdsLine_ = false;
+    bool printedBefore_ = false;
+    std::optional<std::string> endedByFormerRun_;
+};
+
+// The serial line a printer prints on: one name for a /dev/serial/by-id/ link and its device.
+std::string lineOfPrinter(pappl_printer_t* printer);

@@ -10,17 +10,14 @@ std::string lineOf(const std::string& device) {
     return error ? device : real.string();
 }
 
-std::vector<WaitingJob> jobsToStart(std::vector<WaitingJob> waiting,
-                                    const std::set<std::string>& busyLines,
-                                    const std::set<int>& busyPrinters) {
-    std::sort(waiting.begin(), waiting.end(), [](const WaitingJob& a, const WaitingJob& b) {
-        return a.accepted < b.accepted;
+bool mayTakeLine(const LineView& line, const LineClaim& job) {
+    if (line.held) return false;
+    auto earlier = [&](const LineClaim& other) { return other.accepted < job.accepted; };
+    if (std::any_of(line.started.begin(), line.started.end(), earlier)) return false;
+    return std::none_of(line.pending.begin(), line.pending.end(), [&](const LineClaim& other) {
+        const bool printerWaitsToo =
+            std::any_of(line.started.begin(), line.started.end(),
+                        [&](const LineClaim& s) { return s.printer == other.printer; });
+        return earlier(other) && other.printer != job.printer && !printerWaitsToo;
     });
-    std::vector<WaitingJob> starting;
-    std::set<std::string> decided = busyLines;
-    for (const WaitingJob& job : waiting) {
-        if (!decided.insert(job.line).second) continue;  // an earlier job has this line's turn
-        if (busyPrinters.count(job.printer) == 0) starting.push_back(job);
-    }
-    return starting;
 }

@@ -1,26 +1,29 @@
-// Whose turn it is on each serial line: one job at a time on a line, in the order the jobs were
-// accepted, whichever printer they were sent to (two printers may name the same line). The
-// queue (job_queue.cpp) asks this each time a job is accepted or ends.
+// First come, first served on each serial line: one job at a time on a line, in the order the
+// jobs were accepted, whichever printer they were sent to (two printers may name the same line).
+// The queue (job_queue.cpp) asks this each time a job that has started wants its line.
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
 // The line a device is: a link such as /dev/serial/by-id/... and the device it names are one.
 std::string lineOf(const std::string& device);
 
-struct WaitingJob {
-    std::string line;
-    int printer = 0;  // PAPPL's printer id
-    int job = 0;      // the job's id on that printer
+struct LineClaim {
     uint64_t accepted = 0;  // the job's place in the order of acceptance
+    int printer = 0;        // PAPPL's printer id
 };
 
-// Of the jobs waiting, those to start now: on each line that no job holds, the one accepted
-// first, unless its printer is still busy ending another job, in which case the line waits for
-// it rather than letting a later job pass.
-std::vector<WaitingJob> jobsToStart(std::vector<WaitingJob> waiting,
-                                    const std::set<std::string>& busyLines,
-                                    const std::set<int>& busyPrinters);
+// What the queue knows of one line.
+struct LineView {
+    bool held = false;                   // a job prints on it
+    std::vector<LineClaim> started;      // jobs started and waiting for it
+    std::vector<LineClaim> pending;      // jobs waiting for their printer to start them
+};
+
+// Whether the started job `job` may take its line now: the line is free, no job accepted
+// before it waits for the line, and no job accepted before it is still
+// pending on another printer of the line, unless that printer's own started job waits for the
+// line too (its pending job could then never come first).
+bool mayTakeLine(const LineView& line, const LineClaim& job);

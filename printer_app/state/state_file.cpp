@@ -1,308 +1,234 @@
 #include "state/state_file.h"
 
+#include <pappl/pappl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <mutex>
+#include <functional>
+#include <map>
 #include <sstream>
-#include <vector>
 
-#include "state/durable_file.h"
-#include "job/job_progress.h"
 #include "settings/integer.h"
-#include "processes/system_threads.h"
 
 namespace {
 
-// PAPPL reads a state line into 2048 bytes.
-constexpr std::size_t longestLine = 2047;
+// The first line names the format, the last says the file is whole.
+constexpr const char* firstLine = "tactwrap-printer-app state 1";
+constexpr const char* lastLine = "end";
 
-// PAPPL's job states, as its state file numbers them.
-constexpr int pendingState = IPP_JSTATE_PENDING, processingState = IPP_JSTATE_PROCESSING,
-              firstEndedState = IPP_JSTATE_STOPPED, abortedState = IPP_JSTATE_ABORTED;
+// A value is one word: every byte that could split a word or a line, and '%' itself, is
+// written as %XX.
+std::string escaped(const std::string& value) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : value) {
+        if (c <= ' ' || c == '%' || c == '=' || c == 0x7f) {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
 
-// The options of a state line ("name=\"value\" ..."), read as PAPPL reads them.
-class LineOptions {
+std::optional<std::string> unescaped(const std::string& word) {
+    std::string out;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] != '%') {
+            out += word[i];
+            continue;
+        }
+        if (i + 2 >= word.size()) return std::nullopt;
+        const std::string digits = word.substr(i + 1, 2);
+        if (!std::isxdigit(static_cast<unsigned char>(digits[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(digits[1]))) {
+            return std::nullopt;
+        }
+        out += static_cast<char>(std::strtol(digits.c_str(), nullptr, 16));
+        i += 2;
+    }
+    return out;
+}
+
+class LineWriter {
 public:
-    explicit LineOptions(const std::string& value) {
-        count_ = cupsParseOptions(value.c_str(), 0, &options_);
+    explicit LineWriter(const char* kind) : text_(kind) {}
+    LineWriter& add(const char* key, const std::string& value) {
+        text_ += ' ';
+        text_ += key;
+        text_ += '=';
+        text_ += escaped(value);
+        return *this;
     }
-    ~LineOptions() { cupsFreeOptions(count_, options_); }
-    LineOptions(const LineOptions&) = delete;
-    LineOptions& operator=(const LineOptions&) = delete;
-
-    int count() const { return count_; }
-    const char* get(const char* name) const { return cupsGetOption(name, count_, options_); }
-    int number(const char* name) const {
-        const char* value = get(name);
-        return value ? toInt32(value).value_or(0) : 0;
-    }
+    LineWriter& add(const char* key, long long value) { return add(key, std::to_string(value)); }
+    std::string line() const { return text_ + "\n"; }
 
 private:
-    int count_ = 0;
-    cups_option_t* options_ = nullptr;
+    std::string text_;
 };
 
-// A state line split as PAPPL splits it: the directive, then its value after the first space,
-// without the closing ">" of "<Printer ...>".
-struct StateLine {
-    explicit StateLine(const std::string& line) {
-        const std::size_t space = line.find(' ');
-        directive = line.substr(0, space);
-        if (space == std::string::npos) return;
-        value = line.substr(space + 1);
-        if (directive[0] == '<' && !value.empty() && value.back() == '>') value.pop_back();
+void addPlace(LineWriter& line, const SavedPlace& place) {
+    line.add("dns-sd-name", place.dnsSdName)
+        .add("location", place.location)
+        .add("geo-location", place.geoLocation)
+        .add("organization", place.organization)
+        .add("organizational-unit", place.organizationalUnit)
+        .add("contact-name", place.contact.name)
+        .add("contact-email", place.contact.email)
+        .add("contact-telephone", place.contact.telephone);
+}
+
+// One line read back: its kind and its values by key.
+struct ReadLine {
+    std::string kind;
+    std::map<std::string, std::string> values;
+
+    std::string text(const char* key) const {
+        auto found = values.find(key);
+        return found == values.end() ? std::string() : found->second;
     }
-    std::string directive, value;
+    std::optional<int> number(const char* key) const {
+        auto found = values.find(key);
+        if (found == values.end()) return std::nullopt;
+        return toInt32(found->second);
+    }
 };
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
+std::optional<ReadLine> readLine(const std::string& line) {
+    ReadLine read;
+    std::istringstream words(line);
+    words >> read.kind;
+    std::string word;
+    while (words >> word) {
+        const std::size_t equals = word.find('=');
+        if (equals == std::string::npos) return std::nullopt;
+        std::optional<std::string> value = unescaped(word.substr(equals + 1));
+        if (!value) return std::nullopt;
+        read.values[word.substr(0, equals)] = *value;
+    }
+    return read;
 }
 
-std::mutex saveGuard;
-std::string statePath;     // set once, before the system runs
-bool lastSaveFailed = false;  // under saveGuard
-
-// How often a save that failed (a full disk) is tried again.
-constexpr int retrySeconds = 5;
-
-void countPrinter(pappl_printer_t* printer, void* data) {
-    if (!papplPrinterIsDeleted(printer)) ++*static_cast<int*>(data);
-}
-
-// Whether a state PAPPL wrote is whole: its writer drops write errors, so a full disk leaves
-// a file cut short, which either ends in the middle of a printer or lacks the last printers.
-std::optional<std::string> whyNotWhole(pappl_system_t* system, const std::string& text) {
-    if (std::optional<std::string> why = whyUnreadable(text)) return why;
-    int written = 0, printers = 0;
-    for (const std::string& line : linesOf(text)) {
-        if (StateLine(line).directive == "<Printer") ++written;
-    }
-    papplSystemIteratePrinters(system, countPrinter, &printers);
-    if (written != printers) {
-        return "it holds " + std::to_string(written) + " of " + std::to_string(printers) +
-               " printers";
-    }
-    return std::nullopt;
-}
-
-bool saveState(pappl_system_t* system, void*) {
-    std::lock_guard<std::mutex> lock(saveGuard);
-    const std::string fresh = freshFileOf(statePath);
-    unlink(fresh.c_str());
-    std::optional<std::string> why;
-    if (!papplSystemSaveState(system, fresh.c_str())) {
-        why = "cannot create " + fresh;
-    } else {
-        why = commitFile(statePath, [&](const std::string& text) { return whyNotWhole(system, text); });
-    }
-    lastSaveFailed = why.has_value();
-    if (why) {
-        papplLog(system, PAPPL_LOGLEVEL_ERROR,
-                 "Cannot save the printers and jobs (%s); the last state saved stays.",
-                 why->c_str());
-        return false;
-    }
-    return true;
-}
-
-// PAPPL saves only when something changes: a save that failed is tried again until the disk
-// takes it. Timers run under the system's lock, so the save runs in a thread of its own.
-bool retryFailedSave(pappl_system_t* system, void*) {
-    bool failed;
-    {
-        std::lock_guard<std::mutex> lock(saveGuard);
-        failed = lastSaveFailed;
-    }
-    if (failed) {
-        startSystemThread([](void* data) { saveState(static_cast<pappl_system_t*>(data), nullptr); },
-                          system);
-    }
-    return true;
-}
-
-// A job that a former run left unfinished and that must not print again.
-struct EndedJob {
-    int printer = 0;
-    int job = 0;
-    std::string document;
-    std::string message;
-};
-
-// What the former run left: jobs it was printing and jobs it had begun to prepare.
-struct Unfinished {
-    std::vector<EndedJob> ended;
-    std::vector<std::string> staleRecords;  // documents whose progress records go
-};
-
-// PAPPL wrote the state option as state="n": a value's own quotes are escaped.
-std::string withState(std::string line, int state) {
-    const std::string option = " state=\"";
-    const std::size_t at = line.find(option);
-    const std::string value = std::to_string(state);
-    if (at == std::string::npos) return line + option + value + "\"";
-    const std::size_t from = at + option.size();
-    return line.replace(from, line.find('"', from) - from, value);
-}
-
-// The text to load: a job that was printing (its record says a copy had begun) is aborted, one
-// that had sent nothing waits again, in its turn.
-std::string endUnfinishedJobs(const std::string& text, Unfinished& unfinished) {
-    std::string result;
-    int printer = 0;
-    for (std::string line : linesOf(text)) {
-        StateLine parts(line);
-        if (parts.directive == "<Printer") printer = LineOptions(parts.value).number("id");
-        if (parts.directive == "Job") {
-            LineOptions job(parts.value);
-            const char* document = job.get("filename");
-            const int state = job.number("state");
-            std::optional<JobProgress> progress;
-            if (document) progress = readProgress(document);
-            if (state < firstEndedState && progress && progress->copy > 0) {
-                line = withState(line, abortedState) + " completed=\"" +
-                       std::to_string(std::time(nullptr)) + "\"";
-                unfinished.ended.push_back(
-                    {printer, job.number("id"), document, stoppedMessage(*progress)});
-            } else {
-                if (state == processingState) line = withState(line, pendingState);
-                if (progress) unfinished.staleRecords.push_back(document);
-            }
-        }
-        result += line + "\n";
-    }
-    return result;
-}
-
-// Once the state that ends them is saved: the ended jobs say why, and lose their files.
-void finishEndedJobs(pappl_system_t* system, const Unfinished& unfinished) {
-    for (const EndedJob& ended : unfinished.ended) {
-        pappl_printer_t* printer = papplSystemFindPrinter(system, nullptr, ended.printer, nullptr);
-        pappl_job_t* job = printer ? papplPrinterFindJob(printer, ended.job) : nullptr;
-        if (job) {
-            papplJobSetMessage(job, "%s", ended.message.c_str());
-            papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", ended.message.c_str());
-            std::string spool = ended.document.substr(0, ended.document.rfind('/'));
-            char name[1024];
-            papplJobOpenFile(job, name, sizeof name, spool.c_str(), "ipp", "x");
-        }
-        unlink(ended.document.c_str());
-        removeProgress(ended.document);
-    }
-    for (const std::string& document : unfinished.staleRecords) removeProgress(document);
-}
-
-std::string keptAsideName(const std::string& path) {
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
-    return path + ".unreadable-" + stamp;
+SavedPlace placeOf(const ReadLine& line) {
+    return {line.text("dns-sd-name"),
+            line.text("location"),
+            line.text("geo-location"),
+            line.text("organization"),
+            line.text("organizational-unit"),
+            {line.text("contact-name"), line.text("contact-email"), line.text("contact-telephone")}};
 }
 
 }  // namespace
 
 std::string stateFilePath(const std::string& appName) {
-    // As PAPPL 1.3's main loop chooses it (the application never runs as root).
-    const char* snap = std::getenv("SNAP_COMMON");
     const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config) return std::string(config) + "/" + appName + ".state";
     const char* home = std::getenv("HOME");
-    if (snap) {
-        if (access(snap, X_OK) == 0) return std::string(snap) + "/" + appName + ".state";
-    } else if (config) {
-        if (access(config, X_OK) == 0) return std::string(config) + "/" + appName + ".state";
-    } else if (home) {
+    if (home && *home) {
         const std::string folder = std::string(home) + "/.config";
-        if (access(folder.c_str(), X_OK) == 0 || (errno == ENOENT && mkdir(folder.c_str(), 0777) == 0)) {
-            return folder + "/" + appName + ".state";
-        }
+        mkdir(folder.c_str(), 0700);
+        return folder + "/" + appName + ".state";
     }
-    return std::string(papplGetTempDir()) + "/" + appName + std::to_string(getuid()) + ".state";
+    return std::string(papplGetTempDir()) + "/" + appName + ".state";
 }
 
-std::optional<std::string> whyUnreadable(const std::string& text) {
-    if (text.empty()) return std::string("it is empty");
-    if (text.find('\0') != std::string::npos) return std::string("it holds NUL bytes");
-    const std::vector<std::string> lines = linesOf(text);
-    if (text.back() != '\n') return "it ends in the middle of line " + std::to_string(lines.size());
-    bool inPrinter = false;
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-        const std::string where = "line " + std::to_string(n + 1) + ": ";
-        if (lines[n].size() > longestLine) return where + "too long";
-        StateLine line(lines[n]);
-        if (line.directive == "<Printer") {
-            LineOptions printer(line.value);
-            if (inPrinter) return where + "a printer inside a printer";
-            if (printer.count() != 5 || printer.number("id") <= 0 || !printer.get("name") ||
-                !printer.get("did") || !printer.get("uri") || !printer.get("driver")) {
-                return where + "a bad printer definition";
-            }
-            inPrinter = true;
-        } else if (line.directive == "</Printer>") {
-            if (!inPrinter) return where + "the end of no printer";
-            inPrinter = false;
-        } else if (line.directive == "Job") {
-            LineOptions job(line.value);
-            if (!inPrinter) return where + "a job outside a printer";
-            if (job.number("id") <= 0 || !job.get("name") || !job.get("username") ||
-                !job.get("format")) {
-                return where + "a bad job definition";
-            }
-        }
+std::string stateText(const SavedState& state) {
+    std::string text = std::string(firstLine) + "\n";
+    LineWriter system("system");
+    system.add("next-printer-id", state.nextPrinterId).add("default-printer-id", state.defaultPrinterId);
+    addPlace(system, state.place);
+    text += system.line();
+    for (const SavedPrinter& printer : state.printers) {
+        LineWriter line("printer");
+        line.add("id", printer.id)
+            .add("name", printer.name)
+            .add("driver", printer.driver)
+            .add("device-id", printer.deviceId)
+            .add("device-uri", printer.deviceUri)
+            .add("print-group", printer.printGroup)
+            .add("next-job-id", printer.nextJobId);
+        addPlace(line, printer.place);
+        text += line.line();
     }
-    if (inPrinter) return std::string("it ends inside a printer");
-    return std::nullopt;
+    for (const SavedJob& job : state.jobs) {
+        text += LineWriter("job")
+                    .add("printer", job.printer)
+                    .add("id", job.id)
+                    .add("order", static_cast<long long>(job.order))
+                    .add("name", job.name)
+                    .add("user", job.user)
+                    .add("format", job.format)
+                    .add("document", job.document)
+                    .add("copies", job.copies)
+                    .add("held-by-user", job.heldByUser ? 1 : 0)
+                    .line();
+    }
+    return text + lastLine + "\n";
 }
 
-void useStateFile(pappl_system_t* system, const std::string& path) {
-    statePath = path;
-    std::optional<std::string> text = readWholeFile(path);
-    if (!text && errno != ENOENT) {
-        papplLog(system, PAPPL_LOGLEVEL_ERROR, "Cannot read the state file %s: %s", path.c_str(),
-                 std::strerror(errno));
-    }
-    if (text) {
-        if (std::optional<std::string> why = whyUnreadable(*text)) {
-            // A link keeps it whole under the other name, even on a full disk; the state file
-            // itself stays until a state is saved in its place.
-            const std::string aside = keptAsideName(path);
-            const bool kept = link(path.c_str(), aside.c_str()) == 0;
-            papplLog(system, PAPPL_LOGLEVEL_ERROR,
-                     "The state file %s cannot be read whole (%s): %s%s; what can be read of it "
-                     "is loaded.",
-                     path.c_str(), why->c_str(), kept ? "kept as " : "cannot keep it aside: ",
-                     kept ? aside.c_str() : std::strerror(errno));
-        }
-        Unfinished unfinished;
-        const std::string toLoad = endUnfinishedJobs(*text, unfinished);
-        if (toLoad != *text) {
-            if (std::optional<std::string> why = replaceFile(path, toLoad)) {
-                papplLog(system, PAPPL_LOGLEVEL_ERROR,
-                         "Cannot end the jobs the application's end cut short (%s): they print "
-                         "again.",
-                         why->c_str());
-                unfinished = Unfinished{};
-            }
-        }
-        papplSystemLoadState(system, path.c_str());
-        // The jobs' files go once their end is on disk; else the next start decides again.
-        if (saveState(system, nullptr)) finishEndedJobs(system, unfinished);
-    }
-    papplSystemSetSaveCallback(system, saveState, nullptr);
-    papplSystemAddTimerCallback(system, 0, retrySeconds, retryFailedSave, nullptr);
+bool isStateText(const std::string& text) {
+    return text.compare(0, std::strlen(firstLine), firstLine) == 0;
 }
 
-bool saveStateNow(pappl_system_t* system) {
-    if (statePath.empty()) return false;
-    return saveState(system, nullptr);
+std::optional<SavedState> parseState(const std::string& text, std::string* why) {
+    std::istringstream lines(text);
+    std::string line;
+    if (!std::getline(lines, line) || line != firstLine) {
+        *why = "it is not a state file of this application";
+        return std::nullopt;
+    }
+    SavedState state;
+    auto stop = [&](const std::string& reason) {
+        *why = reason;
+        return state;
+    };
+    bool ended = false;
+    for (int number = 2; std::getline(lines, line); ++number) {
+        const std::string where = "line " + std::to_string(number) + ": ";
+        if (ended) return stop(where + "text after its end");
+        if (line == lastLine) {
+            ended = true;
+            continue;
+        }
+        std::optional<ReadLine> read = readLine(line);
+        if (!read) return stop(where + "a value that is not escaped");
+        if (read->kind == "system") {
+            state.nextPrinterId = read->number("next-printer-id").value_or(1);
+            state.defaultPrinterId = read->number("default-printer-id").value_or(0);
+            state.place = placeOf(*read);
+        } else if (read->kind == "printer") {
+            SavedPrinter printer{read->number("id").value_or(0), read->text("name"),
+                                 read->text("driver"), read->text("device-id"),
+                                 read->text("device-uri"), read->text("print-group"),
+                                 read->number("next-job-id").value_or(1), placeOf(*read)};
+            if (printer.id <= 0 || printer.name.empty() || printer.driver.empty()) {
+                return stop(where + "a printer without an id, a name or a driver");
+            }
+            state.printers.push_back(printer);
+        } else if (read->kind == "job") {
+            SavedJob job;
+            job.printer = read->number("printer").value_or(0);
+            job.id = read->number("id").value_or(0);
+            job.order = static_cast<uint64_t>(read->number("order").value_or(0));
+            job.name = read->text("name");
+            job.user = read->text("user");
+            job.format = read->text("format");
+            job.document = read->text("document");
+            job.copies = read->number("copies").value_or(1);
+            job.heldByUser = read->number("held-by-user").value_or(0) != 0;
+            if (job.printer <= 0 || job.id <= 0 || job.document.empty() || job.format.empty()) {
+                return stop(where + "a job without its printer, id, format or document");
+            }
+            state.jobs.push_back(job);
+        } else {
+            return stop(where + "an unknown line");
+        }
+    }
+    if (!ended) return stop("it ends before its last line");
+    why->clear();
+    return state;
 }

@@ -1,26 +1,60 @@
-// The application's printers and jobs on disk, in the file where PAPPL's main loop keeps them
-// (so that existing installs keep their printers), written so that nothing is ever half
-// saved: PAPPL's own save truncates the file and writes it again, ignoring write errors, so a
-// full disk or a crash during a save left an empty state and no printers.
+// The application's printers and waiting jobs on disk, in a file of its own written whole or
+// not at all (durable_file.h), in a format of its own in which every value is escaped, so that
+// no name a client chooses can become a line of its own. PAPPL's own state file is not used:
+// its writer ignores write errors and escapes only quotes.
 #pragma once
 
 #include <pappl/pappl.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
-// Where PAPPL 1.3's main loop keeps the state of the application named appName.
+// Where the application named appName keeps its state: $XDG_CONFIG_HOME, else ~/.config,
+// else the temporary folder.
 std::string stateFilePath(const std::string& appName);
 
-// Loads the state at path and saves there from now on. A state that cannot be read whole is
-// kept aside as <path>.unreadable-<time>, and what can be read of it is loaded; a job that
-// was printing when the application ended is ended with the copy it got to (job_progress.h).
-// The drivers must be known first: the printers are made as they are read.
-void useStateFile(pappl_system_t* system, const std::string& path);
+// What the state holds: the system's and each printer's own settings, and every job that had
+// not ended, in the order it was accepted.
+struct SavedContact {
+    std::string name, email, telephone;
+};
 
-// Saves the state now, from a thread that holds none of PAPPL's locks; false (and logged)
-// when it could not, the last state saved staying as it was.
-bool saveStateNow(pappl_system_t* system);
+struct SavedPlace {
+    std::string dnsSdName, location, geoLocation, organization, organizationalUnit;
+    SavedContact contact;
+};
 
-// Why PAPPL would not read all of a state file's text: nothing when it would.
-std::optional<std::string> whyUnreadable(const std::string& text);
+struct SavedJob {
+    int printer = 0;
+    int id = 0;
+    uint64_t order = 0;  // its place in the order of acceptance
+    std::string name, user, format, document;
+    int copies = 1;
+    bool heldByUser = false;  // held by its owner or an administrator, not for its turn
+};
+
+struct SavedPrinter {
+    int id = 0;
+    std::string name, driver, deviceId, deviceUri, printGroup;
+    int nextJobId = 1;
+    SavedPlace place;
+};
+
+struct SavedState {
+    int nextPrinterId = 1;
+    int defaultPrinterId = 0;
+    SavedPlace place;
+    std::vector<SavedPrinter> printers;
+    std::vector<SavedJob> jobs;
+};
+
+std::string stateText(const SavedState& state);
+
+// Whether a text is this application's state file at all (its first line says so).
+bool isStateText(const std::string& text);
+
+// The state a text holds. When it is not whole, *why says why and the state holds what comes
+// before the first line that cannot be read; nothing when it is no state of this application.
+std::optional<SavedState> parseState(const std::string& text, std::string* why);

@@ -18,14 +18,21 @@
 #include "support/printer_app_server.h"
 #include "support/private_avahi.h"
 #include "support/pty.h"
+#include "support/web_client.h"
 
 namespace {
 
 const std::string ippTests = IPP_TESTS_DIR;
 constexpr auto announceTimeout = std::chrono::seconds(20);
-const std::set<std::string> printed = {"text/plain", "application/pdf", "application/vnd.cups-brf",
-                                       "application/vnd.tactwrap.embosser"};
-const std::set<std::string> printedCommandSets = {"TXT", "PDF", "BRF", "TACTWRAP"};
+// Every format the printer prints, pictures too (read as text), and no other; a document of
+// unnamed format is typed by its first bytes.
+const std::set<std::string> printed = {
+    "application/octet-stream", "text/plain", "application/pdf", "application/vnd.cups-brf",
+    "application/vnd.tactwrap.embosser", "image/jpeg", "image/png", "image/pwg-raster",
+    "image/urf"};
+const std::set<std::string> printedCommandSets = {
+    "TXT", "PDF", "application/vnd.cups-brf", "application/vnd.tactwrap.embosser",
+    "JPEG", "PNG", "PWGRaster", "URF"};
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -98,14 +105,13 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
 
     std::map<std::string, std::string> txt = txtRecord(*announced);
     EXPECT_EQ(setOf(txt["pdl"]), printed) << *announced;
-    EXPECT_TRUE(!txt.count("URF") || txt["URF"] == "none") << *announced;
-    EXPECT_FALSE(txt.count("mopria-certified")) << *announced;
-    // The application's pages start from the list of embossers; PAPPL's page of the printer
-    // is not served.
+    // AirPrint clients list a printer that takes Apple raster at its resolution.
+    EXPECT_NE(txt["URF"].find("RS300"), std::string::npos) << *announced;
+    // The record's page of the printer leads to the embosser's page.
     const std::string adminUrl = txt["adminurl"];
-    EXPECT_EQ(adminUrl.substr(adminUrl.find(':', adminUrl.find("://") + 3)),
-              ":" + std::to_string(app.port()) + "/")
-        << *announced;
+    const std::string adminPath = adminUrl.substr(adminUrl.find('/', adminUrl.find("://") + 3));
+    HttpAnswer admin = httpRequest("127.0.0.1", app.port(), "GET", adminPath);
+    EXPECT_EQ(admin.status, 301) << adminUrl;
 
     ProcessResult o =
         ipptool({"-t", app.printerUri("embosser"), ippTests + "/announced-attributes.test"},
@@ -114,8 +120,6 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
     EXPECT_EQ(setOf(shown(o.out, "document-format-supported").value_or("")), printed) << o.out;
     EXPECT_EQ(commandSets(shown(o.out, "printer-device-id").value_or("")), printedCommandSets)
         << o.out;
-    EXPECT_FALSE(shown(o.out, "urf-supported")) << o.out;
-    EXPECT_FALSE(shown(o.out, "mopria-certified")) << o.out;
 }
 
 // Get-Printers puts each printer's attributes in a group of its own, and every printer says
@@ -156,12 +160,10 @@ TEST(Announcement, GetPrintersShowsEachPrinterWithTheFormatsItPrintsAlone) {
         EXPECT_EQ(occurrences(group, "document-format-supported ("), 1u);
         EXPECT_EQ(setOf(shown(group, "document-format-supported").value_or("")), printed);
         EXPECT_EQ(commandSets(shown(group, "printer-device-id").value_or("")), printedCommandSets);
-        EXPECT_FALSE(shown(group, "urf-supported"));
-        EXPECT_FALSE(shown(group, "mopria-certified"));
     }
 }
 
-// A device that cannot be opened shows in its own printer's state, once, and in no other's,
+// A device that cannot be opened shows in its own printer's state reasons, and in no other's,
 // whichever of the answer's groups it is in (the printers are listed by name).
 TEST(Announcement, GetPrintersShowsADeviceProblemOnItsOwnPrinterAlone) {
     PrinterAppServer app;
@@ -177,7 +179,6 @@ TEST(Announcement, GetPrintersShowsADeviceProblemOnItsOwnPrinterAlone) {
                                   ippTests + "/print-job.test"},
                                  app.dir().path());
     ASSERT_EQ(sent.exitStatus, 0) << sent.out << sent.err;
-    const std::string problem = "Cannot open " + absent;
     // Each group by its printer's name, whatever order Get-Printers gives them in.
     std::map<std::string, std::string> groups;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -186,21 +187,19 @@ TEST(Announcement, GetPrintersShowsADeviceProblemOnItsOwnPrinterAlone) {
         for (const std::string& group : printerGroups(app)) {
             groups[shown(group, "printer-name").value_or("")] = group;
         }
-        if (groups["unplugged"].find(problem) != std::string::npos) break;
+        if (setOf(shown(groups["unplugged"], "printer-state-reasons").value_or("")).count("offline")) {
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     } while (std::chrono::steady_clock::now() < deadline);
     ASSERT_EQ(groups.size(), 2u);
     for (const auto& [name, group] : groups) {
         SCOPED_TRACE(group);
-        EXPECT_LE(occurrences(group, "printer-state-message ("), 1u);
+        EXPECT_EQ(occurrences(group, "printer-state-reasons ("), 1u);
     }
-    EXPECT_EQ(groups["ready"].find(problem), std::string::npos) << groups["ready"];
-    EXPECT_NE(shown(groups["unplugged"], "printer-state-message").value_or("").find(problem),
-              std::string::npos)
-        << groups["unplugged"];
-    EXPECT_NE(
-        shown(groups["unplugged"], "printer-state-reasons").value_or("").find("offline-report"),
-        std::string::npos)
+    EXPECT_EQ(shown(groups["ready"], "printer-state-reasons"), "none") << groups["ready"];
+    EXPECT_EQ(setOf(shown(groups["unplugged"], "printer-state-reasons").value_or("")).count("offline"),
+              1u)
         << groups["unplugged"];
     // A job waiting for its device would hold up the server's end.
     app.command({"cancel", "-d", "unplugged", "-a"});

@@ -1,15 +1,18 @@
-// Names and texts a client sends stay names and texts: what PAPPL would write into its state
-// file with a line end in it, or too long for a line there, is refused when it is sent, and
-// after a restart the state holds the printers and jobs it held, and nothing a client wrote.
+// Names and texts a client sends stay names and texts: the application writes its state file
+// itself, every value escaped, so that a name with line ends in it, or a very long one, never
+// becomes configuration at the next start; after a restart the state holds the printers and the
+// waiting jobs it held, under their own names, and nothing a client wrote besides.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "state/state_file.h"
 #include "support/ipp_answer.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
@@ -24,13 +27,6 @@ const std::string stateFile = "home/tactwrap-printer-app.state";
 // A job name that closes the printer's section of the state file and opens one of its own.
 const std::string injected =
     "A\n</Printer>\n<Printer name=evil id=99 driver=varnok_d2 uri=tactwrap:/dev/null did=x>\nX";
-
-bool refusedNaming(const std::string& output, const std::string& attribute) {
-    const std::string status = ippStatus(output);
-    return (status == "client-error-bad-request" ||
-            status == "client-error-attributes-or-values-not-supported") &&
-           lastShown(output, "status-message").value_or("").find(attribute) != std::string::npos;
-}
 
 class ClientValues : public ::testing::Test {
 protected:
@@ -65,41 +61,31 @@ protected:
     Pty line;
 };
 
-TEST_F(ClientValues, UnsafeNamesAreRefusedWhenSentAndNeverReachTheStateFile) {
-    // A job that must still be there, under its printer, after the restart.
-    std::string kept = send("kept", "kept.txt", "alice");
-    ASSERT_EQ(ippStatus(kept), "successful-ok") << kept;
-
+TEST_F(ClientValues, NamesStayNamesThroughARestart) {
     struct Case {
         const char* what;
         std::string jobName, documentName, user;
-        const char* attribute;  // named in the refusal
     };
     const Case cases[] = {
-        {"a job name with a printer section in it", injected, "letter.txt", "alice", "job-name"},
-        {"a job name of 2 KB", std::string(2048, 'n'), "letter.txt", "alice", "job-name"},
-        {"a job name one octet too long", std::string(256, 'n'), "letter.txt", "alice",
-         "job-name"},
-        {"a document name with a line end", "letter", injected, "alice", "document-name"},
-        {"a user name with control characters", "letter", "letter.txt", "ali\x1b[2J\rce\tx",
-         "requesting-user-name"},
-        {"a user name with a line end", "letter", "letter.txt", injected,
-         "requesting-user-name"},
+        {"a job name with a printer of its own in it", injected, "letter.txt", "alice"},
+        {"a job name of 2 KB", std::string(2048, 'n'), "letter.txt", "alice"},
+        {"a document name with a line end", "letter", injected, "alice"},
+        {"a user name with control characters", "letter", "letter.txt", "ali\x1b[2J\rce\tx"},
+        {"a user name with a line end", "letter", "letter.txt", injected},
     };
+    // Each waits, held by its sender, so that it is in the state at the restart.
+    std::vector<std::string> ids;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string o = send(c.jobName, c.documentName, c.user);
-        EXPECT_TRUE(refusedNaming(o, c.attribute)) << o;
-        EXPECT_FALSE(lastShown(o, "job-id")) << o;
+        std::string o = ipp("held-named-job.test", {{"filename", app.dir() / "letter.txt"},
+                                                    {"jobname", c.jobName},
+                                                    {"docname", c.documentName},
+                                                    {"requester", c.user}});
+        ASSERT_EQ(ippStatus(o), "successful-ok") << o;
+        ASSERT_TRUE(lastShown(o, "job-id")) << o;
+        ids.push_back(*lastShown(o, "job-id"));
     }
-    // IPP's longest name is still a name.
-    std::string longest = send(std::string(255, 'n'), "letter.txt", "alice");
-    EXPECT_EQ(ippStatus(longest), "successful-ok") << longest;
-
-    // An administrator's texts go there too.
-    std::string located = ipp("set-printer-location.test", {{"location", injected}});
-    EXPECT_TRUE(refusedNaming(located, "printer-location")) << located;
-    // And the web pages' forms: a new embosser's name, a setting.
+    // The web pages check their own fields: a new embosser's name, a setting.
     std::optional<std::string> session =
         hiddenField(httpRequest("127.0.0.1", app.port(), "GET", "/add").body, "session");
     ASSERT_TRUE(session);
@@ -125,29 +111,37 @@ TEST_F(ClientValues, UnsafeNamesAreRefusedWhenSentAndNeverReachTheStateFile) {
         // Refused for the value itself, not for a form the server does not know.
         EXPECT_NE(form.body.find(f.refusal), std::string::npos) << f.path << "\n" << form.body;
     }
-    EXPECT_EQ(app.command({"printers"}).out, "embosser\n");
-
-    // The jobs sent end (the line takes them) before the server is stopped, as a stop waits
-    // for the jobs under way.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    std::string received;
-    while (app.command({"jobs", "-d", "embosser"}).out.find("processing") != std::string::npos ||
-           app.command({"jobs", "-d", "embosser"}).out.find("pending") != std::string::npos) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << app.log();
-        line.takeWaiting(received);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
 
     ASSERT_TRUE(app.restart()) << app.problem();
+    // Every line is one of the state's own, whatever the names hold.
     const std::string state = app.dir().read(stateFile);
-    EXPECT_EQ(state.find("evil"), std::string::npos) << state;
-    EXPECT_EQ(state.find("</Printer>\n<Printer"), std::string::npos) << state;
+    std::istringstream lines(state);
+    for (std::string saved; std::getline(lines, saved);) {
+        const std::string kind = saved.substr(0, saved.find(' '));
+        EXPECT_TRUE(kind == "tactwrap-printer-app" || kind == "system" || kind == "printer" ||
+                    kind == "job" || kind == "end")
+            << saved;
+    }
     EXPECT_EQ(app.command({"printers"}).out, "embosser\n");
-    EXPECT_EQ(app.log().find(" definition on line"), std::string::npos) << app.log();
-    // The jobs are still there, under their own printer.
-    std::string jobs = app.command({"jobs", "-d", "embosser"}).out;
-    EXPECT_NE(jobs.find("kept"), std::string::npos) << jobs << state;
-    EXPECT_NE(jobs.find(std::string(255, 'n')), std::string::npos) << jobs << state;
+    // Every job waits still, under its printer, with the names it was sent with.
+    std::string why;
+    std::optional<SavedState> saved = parseState(state, &why);
+    ASSERT_TRUE(saved) << why << "\n" << state;
+    ASSERT_EQ(saved->printers.size(), 1u);
+    ASSERT_EQ(saved->jobs.size(), ids.size()) << state;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(std::to_string(saved->jobs[i].id), ids[i]);
+        EXPECT_EQ(saved->jobs[i].printer, saved->printers[0].id);
+        // A name longer than IPP allows may be cut short by PAPPL, never changed.
+        const std::string& name = saved->jobs[i].name;
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(cases[i].jobName.substr(0, name.size()), name);
+        EXPECT_EQ(saved->jobs[i].user, cases[i].user);
+        EXPECT_TRUE(saved->jobs[i].heldByUser);
+        std::string o = ipp("job-state.test", {{"job", ids[i]}});
+        EXPECT_EQ(lastShown(o, "job-state"), "pending-held") << o;
+    }
 }
 
 }  // namespace

@@ -188,41 +188,30 @@ TEST(PrinterAppParts, APdfWithUnmappedGlyphsGivesNoText) {
     EXPECT_EQ(dir.read("pictures"), "1 0\n");
 }
 
-TEST(PrinterAppParts, EachLineGoesToTheJobAcceptedFirstAndWaitsForItsBusyPrinter) {
-    using Started = std::vector<std::pair<int, int>>;  // printer, job
+TEST(PrinterAppParts, AStartedJobTakesItsLineOnlyInItsTurn) {
+    const LineClaim job{5, 1};  // accepted fifth, on printer 1
     struct Case {
         const char* what;
-        std::vector<WaitingJob> waiting;
-        std::set<std::string> busyLines;
-        std::set<int> busyPrinters;
-        Started started;
+        LineView line;
+        bool mayTake;
     };
     const Case cases[] = {
-        {"the oldest job first, whichever printer it was sent to",
-         {{"/dev/ttyS0", 1, 7, 3}, {"/dev/ttyS0", 2, 4, 2}, {"/dev/ttyS0", 1, 6, 1}},
-         {},
-         {},
-         {{1, 6}}},
-        {"one job on each free line",
-         {{"/dev/ttyS0", 1, 1, 2}, {"/dev/ttyS1", 2, 1, 1}, {"/dev/ttyS1", 2, 2, 3}},
-         {},
-         {},
-         {{2, 1}, {1, 1}}},
-        {"a busy line starts nothing", {{"/dev/ttyS0", 1, 1, 1}}, {"/dev/ttyS0"}, {}, {}},
-        // Its printer still ends its last job: a later job of another printer must not pass.
-        {"the oldest job's printer is busy",
-         {{"/dev/ttyS0", 1, 2, 1}, {"/dev/ttyS0", 2, 1, 2}},
-         {},
-         {1},
-         {}},
+        {"a free line and nobody before it", {}, true},
+        {"a job prints on the line", {true, {}, {}}, false},
+        {"a job accepted before it waits for the line", {false, {{3, 2}}, {}}, false},
+        {"only later jobs wait for the line", {false, {{7, 2}}, {{9, 3}}}, true},
+        {"a job accepted before it is pending on another printer", {false, {}, {{2, 2}}}, false},
+        // Its own printer starts it after this one: waiting for it would wait for ever.
+        {"a job accepted before it is pending on its own printer", {false, {}, {{2, 1}}}, true},
+        // That printer is busy with a job that waits for the line itself, which comes after
+        // this one: the pending job cannot start before it.
+        {"the earlier pending job's printer waits for the line too",
+         {false, {{8, 2}}, {{2, 2}}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Started started;
-        for (const WaitingJob& job : jobsToStart(c.waiting, c.busyLines, c.busyPrinters)) {
-            started.emplace_back(job.printer, job.job);
-        }
-        EXPECT_EQ(started, c.started);
+        EXPECT_EQ(mayTakeLine(c.line, job), c.mayTake);
     }
 }
 

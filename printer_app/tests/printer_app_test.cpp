@@ -124,6 +124,17 @@ protected:
             .out;
     }
 
+    // What the embosser's page says of its state; the list of embossers links each by its id.
+    std::string pageState(const std::string& printer) const {
+        const std::string list = httpRequest("127.0.0.1", app.port(), "GET", "/").body;
+        const std::string link = "<a href=\"/printer?id=";
+        const std::size_t name = list.find("\">" + printer + "</a>");
+        const std::size_t at = list.rfind(link, name);
+        if (name == std::string::npos || at == std::string::npos) return "(not listed)\n" + list;
+        const std::string id = list.substr(at + link.size(), name - at - link.size());
+        return httpRequest("127.0.0.1", app.port(), "GET", "/status?id=" + id).body;
+    }
+
     std::string receivedUntilDone(const std::function<bool()>& jobsLeft,
                                   std::chrono::seconds timeout = jobTimeout) {
         return ::receivedUntilDone(line, app, jobsLeft, timeout);
@@ -288,14 +299,14 @@ TEST_F(PrinterApp, AMissingDeviceOrSettingsFileShowsInThePrinterStateAndTheJobNe
         ASSERT_GT(job, 0);
         std::string state;
         auto deadline = std::chrono::steady_clock::now() + jobTimeout;
-        while (shown(state = printerState(c.printer), "printer-state-message") != c.message &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        EXPECT_EQ(shown(state, "printer-state-message"), c.message) << state << app.log();
-        EXPECT_NE(shown(state, "printer-state-reasons").value_or("").find("offline-report"),
-                  std::string::npos)
-            << state;
+        // IPP has the reason, the embosser's page the device and what failed.
+        auto offline = [&] {
+            state = printerState(c.printer);
+            return shown(state, "printer-state-reasons").value_or("").find("offline") !=
+                   std::string::npos;
+        };
+        EXPECT_TRUE(waitUntil(offline, std::chrono::seconds(30))) << state << app.log();
+        EXPECT_EQ(pageState(c.printer), c.message);
         // The application tries the device again and again; the job waits meanwhile, until
         // it is cancelled (a server being stopped waits a minute for its jobs).
         const std::string opening = std::string("[Printer ") + c.printer +
@@ -329,13 +340,16 @@ TEST_F(PrinterApp, ACopyThatFailsAbortsTheJobAndThePrinterSaysWhy) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     EXPECT_EQ(state, "aborted");
-    std::string printer = printerState("notaline");
-    EXPECT_EQ(shown(printer, "printer-state-message"),
-              "Printing on /dev/null failed: RAREDE: cannot read the line settings of "
-              "/dev/null: Inappropriate ioctl for device")
-        << printer << app.log();
-    EXPECT_NE(shown(printer, "printer-state-reasons").value_or("").find("other-error"),
-              std::string::npos)
+    const std::string failure =
+        "Printing on /dev/null failed: RAREDE: cannot read the line settings of /dev/null: "
+        "Inappropriate ioctl for device";
+    EXPECT_EQ(jobState(job, "notaline").second, failure);
+    EXPECT_EQ(pageState("notaline"), failure);
+    // The queue's thread puts the reason in place within a second or so.
+    std::string printer;
+    EXPECT_TRUE(waitUntil(
+        [&] { return shown(printer = printerState("notaline"), "printer-state-reasons") == "other"; },
+        std::chrono::seconds(30)))
         << printer;
 }
 
@@ -586,7 +600,8 @@ TEST_F(PrinterApp, ASubCommandThatNeedsAServerStartsNone) {
         SCOPED_TRACE(command.front());
         ProcessResult o = app.command(command);
         EXPECT_EQ(o.exitStatus, 1);
-        EXPECT_EQ(o.err, noServer);
+        // PAPPL then says it could not connect.
+        EXPECT_EQ(o.err.substr(0, noServer.size()), noServer);
         EXPECT_EQ(listed(processesOf(app)), "") << "a server was started";
     }
     // These look at this machine alone.
@@ -869,16 +884,16 @@ TEST_F(PrinterApp, AfterAKillThePrintingJobEndsWhereItWasAndTheWaitingOnesPrintI
     EXPECT_NE(shown(printerState("embosser"), "printer-state"), std::nullopt);
 }
 
-// A state file cut short, as PAPPL's own save left it after a crash: kept aside whole, and what
-// can be read of it is loaded.
+// A state file cut short (by a hand or a failing disk; the application replaces it whole): kept
+// aside whole, and what can be read of it is loaded.
 TEST_F(PrinterApp, AStateFileThatCannotBeReadIsKeptAsideAndWhatCanBeReadIsLoaded) {
     app.stop(SIGTERM);
     const std::string state = app.dir() / "home/tactwrap-printer-app.state";
     ASSERT_TRUE(fs::exists(state)) << app.log();
     std::string text = app.dir().read("home/tactwrap-printer-app.state");
-    const std::size_t printer = text.find("<Printer ");
+    const std::size_t printer = text.find("\nprinter ");
     ASSERT_NE(printer, std::string::npos) << text;
-    text.resize(text.find('\n', printer) + 1);  // the printer's first line, and nothing after
+    text.resize(text.find('\n', printer + 1) + 1);  // up to the printer's line, and no end
     app.dir().write("home/tactwrap-printer-app.state", text);
     ASSERT_TRUE(app.start()) << app.problem();
 

@@ -1,0 +1,15 @@
+// Who may do what: PAPPL's auth callback (papplSystemSetAuthCallback). PAPPL itself lets the
+// domain socket do everything and refuses another computer's unencrypted requests that need a
+// check (426, so that the client upgrades to TLS) before asking this. Here:
+// - the machine itself (loopback or the domain socket) administers without a login; another
+//   computer only with the administrator password (a session of the login page, or HTTP Basic
+//   over IPP), never without one; for the web pages and IPP alike;
+// - printing, the jobs' and printers' attributes and the pages stay open to everyone, unless an
+//   administrator gives a printer a print group, which keeps its printing to administrators;
+// - a job is cancelled, held, released or added to only by its owner or an administrator.
+#pragma once
+
+#include <pappl/pappl.h>
+#include <sys/types.h>
+
+http_status_t authorize(pappl_client_t* client, const char* group, gid_t groupId, void* data);

@@ -1,0 +1,75 @@
+#include "pappl/driver.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "device/embosser_device.h"
+#include "job/print_job.h"
+#include "job/raster_job.h"
+#include "job/tactwrap_runs.h"
+
+pappl_pr_driver_t embosserDriver = {"varnok_d2", "VARNOK D2", "MFG:VARNOK;MDL:D2;CMD:TEXT;",
+                                    nullptr};
+
+namespace {
+
+// Braille paper, 11 by 11.5 inches, in hundredths of millimetres.
+constexpr const char* brailleMedia = "oe_braille_11x11.5in";
+constexpr int paperWidth = 27940, paperLength = 29210;
+
+
+}  // namespace
+
+const char* typeOfDocument(const unsigned char* header, size_t size, void*) {
+    // Text holds no NUL byte; a document of no format PAPPL knows that looks like text is the
+    // driver's own, as clients that send plain text unnamed mean it.
+    if (size == 0 || std::memchr(header, 0, size) != nullptr) return nullptr;
+    return driverFormat.mimeType;
+}
+
+const char* driverForDevice(const char*, const char* deviceUri, const char*, void*) {
+    return parseDeviceUri(deviceUri ? deviceUri : "") ? embosserDriver.name : nullptr;
+}
+
+void addFilters(pappl_system_t* system) {
+    for (const DocumentFormat& format : documentFormats) {
+        if (&format == &driverFormat) continue;
+        papplSystemAddMIMEFilter(system, format.mimeType, driverFormat.mimeType, printOtherJob,
+                                 const_cast<DocumentFormat*>(&format));
+    }
+}
+
+bool embosserDriverData(pappl_system_t*, const char* driverName, const char*, const char*,
+                        pappl_pr_driver_data_t* data, ipp_t**, void*) {
+    if (std::strcmp(driverName, embosserDriver.name) != 0) return false;
+
+    data->printfile_cb = printTextJob;
+    data->format = driverFormat.mimeType;
+    std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s",
+                  embosserDriver.description);
+    data->ppm = 1;
+    data->kind = PAPPL_KIND_DOCUMENT;
+    data->color_supported = PAPPL_COLOR_MODE_MONOCHROME;
+    data->color_default = PAPPL_COLOR_MODE_MONOCHROME;
+    data->content_default = PAPPL_CONTENT_TEXT;
+    data->quality_default = IPP_QUALITY_NORMAL;
+    data->scaling_default = PAPPL_SCALING_NONE;
+    // Both sides are embossed as the translator lays them out; to clients it is one stream.
+    data->sides_supported = PAPPL_SIDES_ONE_SIDED;
+    data->sides_default = PAPPL_SIDES_ONE_SIDED;
+    useRasterJobs(*data);
+    data->num_media = 1;
+    data->media[0] = brailleMedia;
+    data->num_source = 1;
+    data->source[0] = "main";
+    data->num_type = 1;
+    data->type[0] = "stationery";
+    pappl_media_col_t& media = data->media_default;
+    std::snprintf(media.size_name, sizeof media.size_name, "%s", brailleMedia);
+    media.size_width = paperWidth;
+    media.size_length = paperLength;
+    std::snprintf(media.source, sizeof media.source, "%s", "main");
+    std::snprintf(media.type, sizeof media.type, "%s", "stationery");
+    data->media_ready[0] = media;
+    return true;
+}

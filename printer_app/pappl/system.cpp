@@ -1,0 +1,133 @@
+#include "pappl/system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "access/access.h"
+#include "device/printer_settings.h"
+#include "pappl/announcement.h"
+#include "pappl/driver.h"
+#include "processes/application_end.h"
+#include "processes/group_stopper.h"
+#include "processes/job_stops.h"
+#include "queue/job_queue.h"
+#include "settings/integer.h"
+#include "state/kept_state.h"
+#include "state/state_file.h"
+#include "web/web_pages.h"
+
+const char* const appName = "tactwrap-printer-app";
+
+namespace {
+
+// Jobs wait in ~/.config/tactwrap-printer-app.d unless -o spool-directory names a folder, as in
+// other printer applications; without a home, PAPPL's temporary folder.
+std::string defaultSpool() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return "";
+    const std::string config = std::string(home) + "/.config";
+    mkdir(config.c_str(), 0700);
+    return config + "/" + appName + ".d";
+}
+
+pappl_loglevel_t logLevel(const char* name) {
+    const std::pair<const char*, pappl_loglevel_t> levels[] = {
+        {"fatal", PAPPL_LOGLEVEL_FATAL}, {"error", PAPPL_LOGLEVEL_ERROR},
+        {"warn", PAPPL_LOGLEVEL_WARN},   {"info", PAPPL_LOGLEVEL_INFO},
+        {"debug", PAPPL_LOGLEVEL_DEBUG},
+    };
+    for (const auto& level : levels) {
+        if (name && std::strcmp(name, level.first) == 0) return level.second;
+    }
+    return PAPPL_LOGLEVEL_WARN;
+}
+
+// Held for the server's life: a second server of the same user finds it taken. The group
+// stopper, forked next, holds it too until it has stopped every job's processes.
+bool takeServerLock() {
+    const std::string path = serverLockPath();
+    const int lock = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) {
+        std::fprintf(stderr, "%s: cannot open %s: %s\n", appName, path.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        std::fprintf(stderr, "%s: a server is already running for this user\n", appName);
+        close(lock);
+        return false;
+    }
+    // `shutdown` asks the server to end by its process id.
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(lock, 0) != 0 || write(lock, pid.data(), pid.size()) != static_cast<ssize_t>(pid.size())) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", appName, path.c_str(), std::strerror(errno));
+        close(lock);
+        return false;
+    }
+    return true;  // open until the process ends
+}
+
+void onEvent(pappl_system_t*, pappl_printer_t*, pappl_job_t* job, pappl_event_t event, void*) {
+    noteJobEvent(job, event);
+    stopCancelledJob(job, event);
+}
+
+}  // namespace
+
+std::string serverLockPath() { return stateFilePath(appName) + ".lock"; }
+
+// The server with the standard options: server-port, listen-hostname, spool-directory,
+// log-file, log-level, admin-group.
+pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
+    auto option = [&](const char* name) { return cupsGetOption(name, numOptions, options); };
+    if (option("auth-service")) {
+        std::fprintf(stderr,
+                     "%s: auth-service is not supported: the server never runs as root, and only "
+                     "root may check other users' passwords; set an administrator password "
+                     "instead (`%s password`)\n",
+                     appName, appName);
+        return nullptr;
+    }
+    int port = 0;
+    if (const char* value = option("server-port")) {
+        std::optional<int32_t> number = toInt32(value);
+        if (!number || *number < 0 || *number > 65535) {
+            std::fprintf(stderr, "%s: bad server-port \"%s\"\n", appName, value);
+            return nullptr;
+        }
+        port = *number;
+    }
+    if (!takeServerLock()) return nullptr;
+    startGroupStopper();
+    const std::string spool = option("spool-directory") ? option("spool-directory") : defaultSpool();
+    pappl_system_t* system = papplSystemCreate(
+        PAPPL_SOPTIONS_MULTI_QUEUE, appName, port, "_print,_universal",
+        spool.empty() ? nullptr : spool.c_str(), option("log-file"), logLevel(option("log-level")),
+        nullptr, false);
+    if (!system) return nullptr;
+    papplSystemSetPrinterDrivers(system, 1, &embosserDriver, driverForDevice,
+                                 announceAddedPrinter, embosserDriverData, nullptr);
+    if (const char* group = option("admin-group")) papplSystemSetAdminGroup(system, group);
+    papplSystemSetAuthCallback(system, "Basic", authorize, nullptr);
+    papplSystemAddListeners(system, option("listen-hostname"));
+    addFilters(system);
+    papplSystemSetMIMECallback(system, typeOfDocument, nullptr);
+    papplSystemSetEventCallback(system, onEvent, nullptr);
+    stopJobsWhenTheApplicationEnds(system);
+    // The printers are made as the state is read, so the drivers (set above) come first.
+    keepStateIn(system, stateFilePath(appName));
+    startQueueWhenRunning(system);
+    // The application's own pages; settings saved there are kept beside the jobs.
+    setSettingsFolder(spool.empty() ? papplGetTempDir() : spool);
+    addWebPages(system, embosserDriver);
+    return system;
+}

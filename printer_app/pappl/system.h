@@ -1,0 +1,18 @@
+// The server: the PAPPL system with the embosser's driver, its filters, the application's own
+// state, queue, access rules and web pages, and the lock that makes it the only server of its
+// user.
+#pragma once
+
+#include <pappl/pappl.h>
+
+#include <string>
+
+extern const char* const appName;
+
+// PAPPL's system callback, for `server`. It refuses the private server PAPPL would start for a
+// sub-command that finds none, and a second server of the same user.
+pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data);
+
+// The lock a server holds for its whole life (its group stopper too), holding its process id:
+// `shutdown` ends the server by a signal and waits for the lock.
+std::string serverLockPath();

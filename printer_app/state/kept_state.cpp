@@ -1,0 +1,278 @@
+#include "state/kept_state.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <set>
+
+#include "job/job_progress.h"
+#include "processes/application_end.h"
+#include "processes/system_threads.h"
+#include "queue/job_queue.h"
+#include "state/durable_file.h"
+#include "state/state_file.h"
+
+namespace {
+
+std::mutex saveGuard;
+std::string statePath;        // set once, before the system runs
+bool lastSaveFailed = false;  // under saveGuard
+
+// How often a save that failed (a full disk) is tried again.
+constexpr int retrySeconds = 5;
+
+template <typename Getter, typename Owner>
+std::string text(Getter get, Owner* owner) {
+    char buffer[1024] = "";
+    return get(owner, buffer, sizeof buffer) ? buffer : "";
+}
+
+template <typename Owner>
+SavedPlace placeOf(Owner* owner, char* (*dnsSd)(Owner*, char*, size_t),
+                   char* (*location)(Owner*, char*, size_t),
+                   char* (*geo)(Owner*, char*, size_t), char* (*organization)(Owner*, char*, size_t),
+                   char* (*unit)(Owner*, char*, size_t),
+                   pappl_contact_t* (*contactOf)(Owner*, pappl_contact_t*)) {
+    pappl_contact_t contact{};
+    contactOf(owner, &contact);
+    return {text(dnsSd, owner),        text(location, owner), text(geo, owner),
+            text(organization, owner), text(unit, owner),
+            {contact.name, contact.email, contact.telephone}};
+}
+
+void setContact(pappl_contact_t& contact, const SavedContact& saved) {
+    std::snprintf(contact.name, sizeof contact.name, "%s", saved.name.c_str());
+    std::snprintf(contact.email, sizeof contact.email, "%s", saved.email.c_str());
+    std::snprintf(contact.telephone, sizeof contact.telephone, "%s", saved.telephone.c_str());
+}
+
+const char* orNull(const std::string& value) { return value.empty() ? nullptr : value.c_str(); }
+
+// PAPPL keeps the name and the format a job is made with as they are given, for the job's life.
+const char* kept(const std::string& text) {
+    static std::set<std::string> texts;
+    return texts.insert(text).first->c_str();
+}
+
+struct Collected {
+    SavedState state;
+    int printer = 0;
+};
+
+int copiesOf(pappl_job_t* job) {
+    ipp_attribute_t* copies = papplJobGetAttribute(job, "copies");
+    return copies ? std::max(1, ippGetInteger(copies, 0)) : 1;
+}
+
+void collectJob(pappl_job_t* job, void* data) {
+    auto* collected = static_cast<Collected*>(data);
+    std::optional<QueuePlace> place = queuePlace(job);
+    const char* document = papplJobGetFilename(job);
+    // A job whose document has not arrived was never accepted: its client hears so.
+    if (!place || !document) return;
+    const char* name = papplJobGetName(job);
+    const char* user = papplJobGetUsername(job);
+    const char* format = papplJobGetFormat(job);
+    collected->state.jobs.push_back({collected->printer, papplJobGetID(job), place->order,
+                                     name ? name : "", user ? user : "", format ? format : "",
+                                     document, copiesOf(job), place->heldByUser});
+}
+
+void collectPrinter(pappl_printer_t* printer, void* data) {
+    if (papplPrinterIsDeleted(printer)) return;
+    auto* collected = static_cast<Collected*>(data);
+    const char* deviceId = papplPrinterGetDeviceID(printer);
+    const char* deviceUri = papplPrinterGetDeviceURI(printer);
+    const char* driver = papplPrinterGetDriverName(printer);
+    collected->state.printers.push_back(
+        {papplPrinterGetID(printer), papplPrinterGetName(printer), driver ? driver : "",
+         deviceId ? deviceId : "", deviceUri ? deviceUri : "",
+         text(papplPrinterGetPrintGroup, printer), papplPrinterGetNextJobID(printer),
+         placeOf(printer, papplPrinterGetDNSSDName, papplPrinterGetLocation,
+                 papplPrinterGetGeoLocation, papplPrinterGetOrganization,
+                 papplPrinterGetOrganizationalUnit, papplPrinterGetContact)});
+    collected->printer = papplPrinterGetID(printer);
+    papplPrinterIterateActiveJobs(printer, collectJob, data, 1, 0);
+}
+
+SavedState stateOf(pappl_system_t* system) {
+    Collected collected;
+    collected.state.nextPrinterId = papplSystemGetNextPrinterID(system);
+    collected.state.defaultPrinterId = papplSystemGetDefaultPrinterID(system);
+    collected.state.place = placeOf(system, papplSystemGetDNSSDName, papplSystemGetLocation,
+                                    papplSystemGetGeoLocation, papplSystemGetOrganization,
+                                    papplSystemGetOrganizationalUnit, papplSystemGetContact);
+    papplSystemIteratePrinters(system, collectPrinter, &collected);
+    std::sort(collected.state.jobs.begin(), collected.state.jobs.end(),
+              [](const SavedJob& a, const SavedJob& b) { return a.order < b.order; });
+    return collected.state;
+}
+
+bool save(pappl_system_t* system, void*) {
+    std::lock_guard<std::mutex> lock(saveGuard);
+    const std::string written = stateText(stateOf(system));
+    std::optional<std::string> why =
+        replaceFile(statePath, written);
+    lastSaveFailed = why.has_value();
+    if (why) {
+        papplLog(system, PAPPL_LOGLEVEL_ERROR,
+                 "Cannot save the printers and jobs (%s); the last state saved stays.",
+                 why->c_str());
+        return false;
+    }
+    return true;
+}
+
+// PAPPL saves only when something changes: a save that failed is tried again until the disk
+// takes it. Timers run under the system's lock, so the save runs in a thread of its own.
+bool retryFailedSave(pappl_system_t* system, void*) {
+    // Once the application ends, its threads have been waited for; none starts again.
+    if (applicationIsEnding()) return false;
+    bool failed;
+    {
+        std::lock_guard<std::mutex> lock(saveGuard);
+        failed = lastSaveFailed;
+    }
+    if (failed) {
+        startSystemThread([](void* data) { save(static_cast<pappl_system_t*>(data), nullptr); },
+                          system);
+    }
+    return true;
+}
+
+void restorePlace(pappl_system_t* system, const SavedPlace& place) {
+    if (!place.dnsSdName.empty()) papplSystemSetDNSSDName(system, place.dnsSdName.c_str());
+    papplSystemSetLocation(system, orNull(place.location));
+    papplSystemSetGeoLocation(system, orNull(place.geoLocation));
+    papplSystemSetOrganization(system, orNull(place.organization));
+    papplSystemSetOrganizationalUnit(system, orNull(place.organizationalUnit));
+    pappl_contact_t contact{};
+    setContact(contact, place.contact);
+    papplSystemSetContact(system, &contact);
+}
+
+void restorePlace(pappl_printer_t* printer, const SavedPlace& place) {
+    if (!place.dnsSdName.empty()) papplPrinterSetDNSSDName(printer, place.dnsSdName.c_str());
+    papplPrinterSetLocation(printer, orNull(place.location));
+    papplPrinterSetGeoLocation(printer, orNull(place.geoLocation));
+    papplPrinterSetOrganization(printer, orNull(place.organization));
+    papplPrinterSetOrganizationalUnit(printer, orNull(place.organizationalUnit));
+    pappl_contact_t contact{};
+    setContact(contact, place.contact);
+    papplPrinterSetContact(printer, &contact);
+}
+
+// A job of a former run, in its place again. What its progress record says decides: a
+// job that had begun a copy ends with the copy it got to; one that had sent nothing waits.
+void restoreJob(pappl_system_t* system, pappl_printer_t* printer, const SavedJob& saved) {
+    if (access(saved.document.c_str(), R_OK) != 0) {
+        papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR,
+                        "Job %d of the last run is lost: its document %s cannot be read (%s).",
+                        saved.id, saved.document.c_str(), std::strerror(errno));
+        return;
+    }
+    std::optional<std::string> ended;
+    if (std::optional<JobProgress> progress = readProgress(saved.document)) {
+        if (progress->copy > 0) {
+            ended = stoppedMessage(*progress);
+        } else {
+            removeProgress(saved.document);
+        }
+    }
+    cups_option_t* options = nullptr;
+    const int count =
+        cupsAddOption("copies", std::to_string(saved.copies).c_str(), 0, &options);
+    papplPrinterSetNextJobID(printer, saved.id);
+    pappl_job_t* job =
+        papplJobCreateWithFile(printer, saved.user.c_str(), kept(saved.format), kept(saved.name),
+                               count, options, saved.document.c_str());
+    cupsFreeOptions(count, options);
+    if (!job) {
+        papplLog(system, PAPPL_LOGLEVEL_ERROR, "Cannot restore job %d of printer %d.", saved.id,
+                 saved.printer);
+        return;
+    }
+    if (saved.heldByUser && !ended) papplJobHold(job, nullptr, "indefinite", 0);
+    queueRestoredJob(job, saved.order, ended);
+}
+
+void restore(pappl_system_t* system, const SavedState& state) {
+    restorePlace(system, state.place);
+    for (const SavedPrinter& saved : state.printers) {
+        pappl_printer_t* printer =
+            papplPrinterCreate(system, saved.id, saved.name.c_str(), saved.driver.c_str(),
+                               orNull(saved.deviceId), saved.deviceUri.c_str());
+        if (!printer) {
+            papplLog(system, PAPPL_LOGLEVEL_ERROR, "Cannot restore the printer \"%s\".",
+                     saved.name.c_str());
+            continue;
+        }
+        restorePlace(printer, saved.place);
+        papplPrinterSetPrintGroup(printer, orNull(saved.printGroup));
+        // PAPPL would start a printer's newest job first, and before the system runs: the
+        // printer waits, paused, until the queue starts its jobs in their order.
+        bool hasJobs = false;
+        for (const SavedJob& job : state.jobs) hasJobs = hasJobs || job.printer == saved.id;
+        if (hasJobs) startInOrderWhenRunning(printer);
+        for (const SavedJob& job : state.jobs) {
+            if (job.printer == saved.id) restoreJob(system, printer, job);
+        }
+        papplPrinterSetNextJobID(printer, saved.nextJobId);
+    }
+    papplSystemSetNextPrinterID(system, state.nextPrinterId);
+    if (state.defaultPrinterId > 0) papplSystemSetDefaultPrinterID(system, state.defaultPrinterId);
+}
+
+std::string keptAsideName(const std::string& path) {
+    char stamp[32];
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    return path + ".unreadable-" + stamp;
+}
+
+}  // namespace
+
+void keepStateIn(pappl_system_t* system, const std::string& path) {
+    statePath = path;
+    std::optional<std::string> written = readWholeFile(path);
+    if (!written && errno != ENOENT) {
+        papplLog(system, PAPPL_LOGLEVEL_ERROR, "Cannot read the state file %s: %s", path.c_str(),
+                 std::strerror(errno));
+    }
+    if (written) {
+        std::string why;
+        std::optional<SavedState> state = parseState(*written, &why);
+        if (!state && !isStateText(*written)) {
+            // Earlier versions kept PAPPL's own state here: its printers and jobs come over
+            // once, through PAPPL's reader, and are saved in this file's format from now on.
+            papplLog(system, PAPPL_LOGLEVEL_WARN, "Reading %s as an earlier version wrote it.",
+                     path.c_str());
+            papplSystemLoadState(system, path.c_str());
+        } else if (!why.empty()) {
+            // A link keeps it whole under the other name, even on a full disk; the state file
+            // itself stays until a state is saved in its place.
+            const std::string aside = keptAsideName(path);
+            const bool kept = link(path.c_str(), aside.c_str()) == 0;
+            papplLog(system, PAPPL_LOGLEVEL_ERROR,
+                     "The state file %s cannot be read whole (%s): %s%s; what can be read of it "
+                     "is loaded.",
+                     path.c_str(), why.c_str(), kept ? "kept as " : "cannot keep it aside: ",
+                     kept ? aside.c_str() : std::strerror(errno));
+        }
+        if (state) restore(system, *state);
+    }
+    papplSystemSetSaveCallback(system, save, nullptr);
+    papplSystemAddTimerCallback(system, 0, retrySeconds, retryFailedSave, nullptr);
+}
+
+bool saveStateNow(pappl_system_t* system) {
+    if (statePath.empty()) return false;
+    return save(system, nullptr);
+}
