@@ -50,7 +50,7 @@ std::set<const DeviceUri*> openDeviceUris;
 bool listDevices(pappl_device_cb_t found, void* data, pappl_deverror_cb_t, void*) {
     for (const std::string& device : serialDevices("/dev")) {
         const std::string info = "Embosser on " + device;
-        const std::string uri = std::string(deviceScheme) + ":" + device;
+        const std::string uri = embosserDeviceUri(device);
         if (found(info.c_str(), uri.c_str(), "", data)) return true;
     }
     return false;
@@ -71,7 +71,8 @@ bool openDevice(pappl_device_t* device, const char* uri, const char*) {
     std::optional<DeviceUri> target = parseDeviceUri(uri);
     std::optional<std::string> problem =
         target ? whyNotUsable(*target)
-               : "Device URI " + std::string(uri) + " is not tactwrap:<device>[?config=<file>]";
+               : "Device URI " + std::string(uri) + " is not " + std::string(deviceScheme) +
+                     ":<device>[?config=<file>]";
     if (problem) {
         noteDeviceProblem(uri, {PAPPL_PREASON_OFFLINE, *problem});
         papplDeviceError(device, "%s", problem->c_str());
@@ -120,6 +121,10 @@ std::optional<DeviceUri> parseDeviceUri(std::string_view uri) {
     }
     if (!absolutePath(target.device)) return std::nullopt;
     return target;
+}
+
+std::string embosserDeviceUri(const std::string& device) {
+    return std::string(deviceScheme) + ":" + device;
 }
 
 std::vector<std::string> serialDevices(const std::string& devDir) {

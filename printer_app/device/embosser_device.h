@@ -20,6 +20,10 @@ struct DeviceUri {
 // when the URI is not one of ours.
 std::optional<DeviceUri> parseDeviceUri(std::string_view uri);
 
+// The URI of the embosser on device, without a settings file: what discovery and the add page
+// give a printer.
+std::string embosserDeviceUri(const std::string& device);
+
 // Paths in devDir, sorted: every ttyUSB* and ttyACM*, and the ttyS* that open as a terminal
 // (the kernel keeps a ttyS node for each possible port, wired or not).
 std::vector<std::string> serialDevices(const std::string& devDir);

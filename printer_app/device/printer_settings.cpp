@@ -81,8 +81,8 @@ std::optional<SettingsText> readSettings(const std::string& path) {
 }
 
 bool editable(const std::string& key) {
-    for (const std::string& k : editableSettingKeys()) {
-        if (k == key) return true;
+    for (const EditableSetting& setting : editableSettings()) {
+        if (setting.key == key) return true;
     }
     return false;
 }
@@ -96,10 +96,23 @@ std::string configFileOf(pappl_printer_t* printer) {
 
 void setSettingsFolder(const std::string& path) { folder() = path; }
 
-const std::vector<std::string>& editableSettingKeys() {
-    static const std::vector<std::string> keys{"pause",    "pausecommand", "reset",
-                                               "baudrate", "parity",       "wordlength"};
-    return keys;
+const std::vector<EditableSetting>& editableSettings() {
+    using Kind = EditableSetting::Kind;
+    static const std::vector<EditableSetting> settings{
+        {"pause", "Pause between copies",
+         "The embosser stops between copies until it is told to go on.", Kind::onOff},
+        {"pausecommand", "Pause command",
+         "Byte values sent to the embosser between copies, separated by commas, as in "
+         "tactform.ini: 27,80 is Esc P.", Kind::text},
+        {"reset", "Reset sequence",
+         "Byte values the translator writes after its header to reset the embosser, separated "
+         "by commas, e.g. 27,64,0,27,82.", Kind::text},
+        {"baudrate", "Baud rate, in tens of baud",
+         "As in tactform.ini: 1920 means 19200 baud. Empty: 19200 baud.", Kind::text},
+        {"parity", "Parity", "Empty: none.", Kind::parity},
+        {"wordlength", "Word length", "Data bits. Empty: 8.", Kind::text},
+    };
+    return settings;
 }
 
 std::string settingsFileInEffect(pappl_printer_t* printer, const std::string& configFile) {
@@ -168,10 +181,10 @@ std::optional<std::string> saveSettings(pappl_printer_t* printer, const SettingV
         }
     }
     std::string text = kept;
-    for (const std::string& key : editableSettingKeys()) {
-        auto found = values.find(key);
+    for (const EditableSetting& setting : editableSettings()) {
+        auto found = values.find(setting.key);
         if (found != values.end() && !found->second.empty()) {
-            text += key + "=" + found->second + "\r\n";
+            text += std::string(setting.key) + "=" + found->second + "\r\n";
         }
     }
     if (std::optional<std::string> why = replaceFile(savedFile(printer), text)) {

@@ -15,8 +15,18 @@
 // server runs.
 void setSettingsFolder(const std::string& folder);
 
+// A key edited here, and what the settings form says of it.
+struct EditableSetting {
+    // 1 or 0; a text the configuration reader checks; a parity's number.
+    enum class Kind { onOff, text, parity };
+    const char* key;
+    const char* label;
+    const char* hint;
+    Kind kind;
+};
+
 // The keys edited here, in the order they are shown and written.
-const std::vector<std::string>& editableSettingKeys();
+const std::vector<EditableSetting>& editableSettings();
 
 // key -> value, as written in a settings file; a key left out takes its default.
 using SettingValues = std::map<std::string, std::string>;

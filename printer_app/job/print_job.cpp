@@ -12,6 +12,7 @@
 
 #include "driver/copy_line.h"
 #include "device/embosser_device.h"
+#include "job/copy_message.h"
 #include "job/job_progress.h"
 #include "queue/job_queue.h"
 #include "processes/job_stops.h"
@@ -193,7 +194,9 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
          r < runs.size() && !papplJobIsCanceled(job) && !stop.stopSwitch().stopped(); ++r) {
         // A run may send as soon as it starts: its first copy counts as under way from then.
         progress.startCopy(plan.copyPerRun ? static_cast<int>(r) + 1 : 1);
-        if (plan.copyPerRun) papplJobSetMessage(job, "Copy %d of %d", static_cast<int>(r) + 1, copies);
+        if (plan.copyPerRun) {
+            papplJobSetMessage(job, "%s", copyMessage(static_cast<int>(r) + 1, copies).c_str());
+        }
         ChildRun run{program, runs[r], folder.path(), {"RAREDE_COM1=" + target->device}, {}};
         RunOutcome outcome = superviseChild(
             run,

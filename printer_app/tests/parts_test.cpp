@@ -1,7 +1,8 @@
 // The printer application's own decisions: which device and settings a URI names, which
 // formats it takes and which tactwrap runs print them, which serial devices it offers, which
-// of tactwrap's lines say how far a job has come, the text it takes out of a PDF, whose turn
-// it is on each line, and which settings an administrator may save.
+// of tactwrap's lines say how far a job has come and how the job and the pages word it, the
+// text it takes out of a PDF, whose turn it is on each line, and which settings an
+// administrator may save.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include <filesystem>
 
 #include "device/embosser_device.h"
+#include "driver/copy_line.h"
+#include "job/copy_message.h"
 #include "queue/line_order.h"
 #include "pdf/pdf_text.h"
 #include "device/printer_settings.h"
@@ -49,6 +52,10 @@ TEST(PrinterAppParts, DeviceUriNamesTheDeviceAndTheSettingsFile) {
         if (!target) continue;
         EXPECT_EQ(target->device, c.device);
         EXPECT_EQ(target->settingsFile, c.settings);
+        // What discovery and the add page make of a device reads back as it.
+        if (target->settingsFile.empty()) {
+            EXPECT_EQ(embosserDeviceUri(target->device), c.uri);
+        }
     }
 }
 
@@ -125,6 +132,33 @@ TEST(PrinterAppParts, EachFormatGetsItsTactwrapRuns) {
         TactwrapRuns plan = tactwrapRuns(c.kind, c.copies, "doc", extra);
         EXPECT_EQ(plan.runs, c.runs);
         EXPECT_EQ(plan.copyPerRun, c.copyPerRun);
+    }
+}
+
+// The copy under way is the job's message in tactwrap's own words, whether tactwrap counts the
+// copies (its line passed on) or the application does, and the pages read it back.
+TEST(PrinterAppParts, TheCopyUnderWayIsTheJobsMessageAndThePagesReadItBack) {
+    EXPECT_EQ(copyMessage(2, 3), "Copy 2 of 3");
+    struct Case {
+        const char* what;
+        std::string message;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"counted by the application", copyMessage(2, 3), "Printing copy 2 of 3 of letter 7.txt"},
+        {"counted by tactwrap", copyProgress("* Copy 10 of 12...").value_or(""),
+         "Printing copy 10 of 12 of letter 7.txt"},
+        {"no message", "", "Printing letter 7.txt"},
+        {"a message of another kind", "Stopped during copy 2 of 3", "Printing letter 7.txt"},
+        {"more after the copy", "Copy 2 of 3 failed", "Printing letter 7.txt"},
+        {"the word alone", "Copyright 2025", "Printing letter 7.txt"},
+        {"one number", "Copy 2", "Printing letter 7.txt"},
+        {"a number written otherwise", "Copy 02 of 3", "Printing letter 7.txt"},
+        {"a number too large", "Copy 99999999999 of 3", "Printing letter 7.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(printingText(c.message, "letter 7.txt"), c.shown);
     }
 }
 

@@ -16,24 +16,8 @@ namespace {
 constexpr std::size_t longestName = 127;
 constexpr std::size_t longestDevice = 255;
 
-using Problems = std::map<std::string, std::string>;
-
-std::string deviceUri(const std::string& device) { return "tactwrap:" + device; }
-
-std::string describedBy(const std::string& key, const Problems& problems) {
-    const bool bad = problems.count(key) != 0;
-    return " aria-describedby=\"" + key + "-hint" + (bad ? " " + key + "-error" : "") + "\"" +
-           (bad ? " aria-invalid=\"true\"" : "");
-}
-
-std::string errorHtml(const std::string& key, const Problems& problems) {
-    auto found = problems.find(key);
-    if (found == problems.end()) return "";
-    return "<p class=\"error\" id=\"" + key + "-error\">Error: " + escaped(found->second) + "</p>\n";
-}
-
 std::string formHtml(pappl_client_t* client, const std::string& name, const std::string& device,
-                     const Problems& problems) {
+                     const FieldProblems& problems) {
     const std::vector<std::string> lines = serialDevices("/dev");
     std::string found = lines.empty() ? "No serial line was found on this computer."
                                       : "Found on this computer:";
@@ -41,32 +25,38 @@ std::string formHtml(pappl_client_t* client, const std::string& name, const std:
     std::string html = "<form action=\"/add\" method=\"post\">\n" + formToken(client) +
                        "<div class=\"field\">\n<label for=\"name\">Name</label>\n"
                        "<input type=\"text\" id=\"name\" name=\"name\" required value=\"" +
-                       escaped(name) + "\"" + describedBy("name", problems) + ">\n"
+                       escaped(name) + "\"" + fieldDescribedBy("name", problems) + ">\n"
                        "<p class=\"hint\" id=\"name-hint\">How clients see the embosser, e.g. "
-                       "Embosser in room 12.</p>\n" + errorHtml("name", problems) + "</div>\n"
+                       "Embosser in room 12.</p>\n" + fieldError("name", problems) + "</div>\n"
                        "<div class=\"field\">\n<label for=\"device\">Serial line</label>\n"
                        "<input type=\"text\" id=\"device\" name=\"device\" required "
                        "list=\"serial-lines\" value=\"" + escaped(device) + "\"" +
-                       describedBy("device", problems) + ">\n<datalist id=\"serial-lines\">";
+                       fieldDescribedBy("device", problems) +
+                       ">\n<datalist id=\"serial-lines\">";
     for (const std::string& line : lines) html += "<option value=\"" + escaped(line) + "\">";
     html += "</datalist>\n<p class=\"hint\" id=\"device-hint\">The device the embosser is "
             "connected to, such as /dev/ttyUSB0. " + escaped(found) + "</p>\n" +
-            errorHtml("device", problems) + "</div>\n"
+            fieldError("device", problems) + "</div>\n"
             "<button type=\"submit\">Add the embosser</button>\n</form>\n";
     return html;
 }
 
-Problems check(const std::string& name, const std::string& device) {
-    Problems problems;
-    if (name.empty()) problems["name"] = "Give the embosser a name.";
-    else if (name.size() > longestName) problems["name"] = "The name is longer than 127 characters.";
+FieldProblems check(const std::string& name, const std::string& device) {
+    FieldProblems problems;
+    if (name.empty()) {
+        problems["name"] = "Give the embosser a name.";
+    } else if (name.size() > longestName) {
+        problems["name"] =
+            "The name is longer than " + std::to_string(longestName) + " characters.";
+    }
     if (hasControlCharacter(name)) problems["name"] = "The name must not hold control characters.";
     // The name and the device are written into the state file, which holds one line each.
     if (hasControlCharacter(device)) {
         problems["device"] = "The device must not hold control characters.";
     } else if (device.size() > longestDevice) {
-        problems["device"] = "The device is longer than 255 characters.";
-    } else if (!parseDeviceUri(deviceUri(device))) {
+        problems["device"] =
+            "The device is longer than " + std::to_string(longestDevice) + " characters.";
+    } else if (!parseDeviceUri(embosserDeviceUri(device))) {
         problems["device"] = "Give the serial line's device as an absolute path, such as /dev/ttyUSB0.";
     }
     return problems;
@@ -85,15 +75,12 @@ bool addPage(pappl_client_t* client, void* data) {
                                  "computer itself, or logged in.</p>\n";
         return respond(client, HTTP_STATUS_OK, page(title, note + formHtml(client, "", "", {}), "/add"));
     }
-    if (!form.genuine(client)) {
-        return respondRefused(client, HTTP_STATUS_BAD_REQUEST,
-                              "The form is out of date. Load the page again. Nothing was changed.");
-    }
+    if (!form.genuine(client)) return respondFormOutOfDate(client);
     if (!authorizedToChange(client)) return true;
     const std::string name(trimmed(form["name"]));
     const std::string device(trimmed(form["device"]));
-    const std::string uri = deviceUri(device);
-    Problems problems = check(name, device);
+    const std::string uri = embosserDeviceUri(device);
+    FieldProblems problems = check(name, device);
     if (problems.empty()) {
         pappl_printer_t* printer = papplPrinterCreate(papplClientGetSystem(client), 0, name.c_str(),
                                                       driver->name, driver->device_id, uri.c_str());

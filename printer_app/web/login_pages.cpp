@@ -15,26 +15,16 @@ constexpr const char* passwordTitle = "Administrator password";
 constexpr const char* loginTitle = "Log in";
 constexpr const char* logoutTitle = "Log out";
 
-constexpr const char* outOfDate =
-    "The form is out of date. Load the page again. Nothing was changed.";
-
-using Problems = std::map<std::string, std::string>;
-
 // A labelled password field, with its problem beside it when it has one.
 std::string passwordField(const std::string& id, const std::string& label,
-                          const char* autocomplete, const Problems& problems) {
-    auto problem = problems.find(id);
-    const bool bad = problem != problems.end();
+                          const char* autocomplete, const FieldProblems& problems) {
+    const bool bad = problems.count(id) != 0;
     std::string html = "<div class=\"field\">\n<label for=\"" + id + "\">" + label +
                        "</label>\n<input type=\"password\" id=\"" + id + "\" name=\"" + id +
                        "\" autocomplete=\"" + autocomplete + "\"";
+    // No hint: the error alone describes the field.
     if (bad) html += " aria-invalid=\"true\" aria-describedby=\"" + id + "-error\"";
-    html += ">\n";
-    if (bad) {
-        html += "<p class=\"error\" id=\"" + id + "-error\">Error: " + escaped(problem->second) +
-                "</p>\n";
-    }
-    return html + "</div>\n";
+    return html + ">\n" + fieldError(id, problems) + "</div>\n";
 }
 
 std::string alert(const std::string& text) {
@@ -65,7 +55,7 @@ std::string passwordState() {
     return html;
 }
 
-std::string passwordForm(pappl_client_t* client, const Problems& problems) {
+std::string passwordForm(pappl_client_t* client, const FieldProblems& problems) {
     return "<form action=\"/password\" method=\"post\">\n" + formToken(client) +
            passwordField("password", "New password", "new-password", problems) +
            passwordField("repeat", "Repeat the new password", "new-password", problems) +
@@ -76,7 +66,7 @@ bool answerPassword(pappl_client_t* client, http_status_t status, const std::str
     return respond(client, status, page(passwordTitle, content, "/password"));
 }
 
-std::string loginForm(pappl_client_t* client, const Problems& problems) {
+std::string loginForm(pappl_client_t* client, const FieldProblems& problems) {
     return "<form action=\"/login\" method=\"post\">\n" + formToken(client) +
            passwordField("password", "Administrator password", "current-password", problems) +
            "<button type=\"submit\">Log in</button>\n</form>\n";
@@ -130,9 +120,9 @@ bool passwordPage(pappl_client_t* client, void*) {
         return answerPassword(client, HTTP_STATUS_OK,
                               passwordState() + passwordForm(client, {}));
     }
-    if (!form.genuine(client)) return respondRefused(client, HTTP_STATUS_BAD_REQUEST, outOfDate);
+    if (!form.genuine(client)) return respondFormOutOfDate(client);
     const std::string password = form["password"];
-    Problems problems;
+    FieldProblems problems;
     if (std::optional<std::string> problem = passwordProblem(password)) {
         problems["password"] = *problem;
     } else if (!sameSecret(password, form["repeat"])) {
@@ -167,7 +157,7 @@ bool loginPage(pappl_client_t* client, void*) {
     if (papplClientGetMethod(client) != HTTP_STATE_POST) {
         return answerLogin(client, HTTP_STATUS_OK, loginForm(client, {}));
     }
-    if (!form.genuine(client)) return respondRefused(client, HTTP_STATUS_BAD_REQUEST, outOfDate);
+    if (!form.genuine(client)) return respondFormOutOfDate(client);
     const LoginOutcome outcome = logIn(client, form["password"]);
     std::string why;
     switch (outcome.result) {
@@ -208,7 +198,7 @@ bool logoutPage(pappl_client_t* client, void*) {
                 : "<p>You are not logged in.</p>\n";
         return respond(client, HTTP_STATUS_OK, page(logoutTitle, content, "/logout"));
     }
-    if (!form.genuine(client)) return respondRefused(client, HTTP_STATUS_BAD_REQUEST, outOfDate);
+    if (!form.genuine(client)) return respondFormOutOfDate(client);
     logOut(client);
     return respond(client, HTTP_STATUS_OK,
                    page(logoutTitle, "<p role=\"status\">You are logged out.</p>\n", "/logout"));

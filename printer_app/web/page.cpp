@@ -80,6 +80,24 @@ bool respondRefused(pappl_client_t* client, http_status_t status, const std::str
     return respond(client, status, page(title, "<p role=\"alert\">" + escaped(why) + "</p>\n"));
 }
 
+bool respondFormOutOfDate(pappl_client_t* client) {
+    return respondRefused(client, HTTP_STATUS_BAD_REQUEST,
+                          "The form is out of date. Load the page again. Nothing was changed.");
+}
+
+std::string fieldDescribedBy(const std::string& key, const FieldProblems& problems) {
+    const bool bad = problems.count(key) != 0;
+    return " aria-describedby=\"" + key + "-hint" + (bad ? " " + key + "-error" : "") + "\"" +
+           (bad ? " aria-invalid=\"true\"" : "");
+}
+
+std::string fieldError(const std::string& key, const FieldProblems& problems) {
+    auto found = problems.find(key);
+    if (found == problems.end()) return "";
+    return "<p class=\"error\" id=\"" + key + "-error\">Error: " + escaped(found->second) +
+           "</p>\n";
+}
+
 Form::Form(pappl_client_t* client) { count_ = papplClientGetForm(client, &values_); }
 
 Form::~Form() { cupsFreeOptions(count_, values_); }

@@ -1,9 +1,10 @@
-// What every page shares: the HTML around its content, escaping, the response, and the check
-// that a client may change things.
+// What every page shares: the HTML around its content, escaping, the response, a form and its
+// fields' errors, and the check that a client may change things.
 #pragma once
 
 #include <pappl/pappl.h>
 
+#include <map>
 #include <string>
 
 std::string escaped(const std::string& text);
@@ -18,6 +19,19 @@ bool respond(pappl_client_t* client, http_status_t status, const std::string& bo
 
 // The page that says why a request was refused and that nothing changed.
 bool respondRefused(pappl_client_t* client, http_status_t status, const std::string& why);
+
+// The refusal of a form that Form::genuine does not take.
+bool respondFormOutOfDate(pappl_client_t* client);
+
+// What is wrong with a form's fields, by field name.
+using FieldProblems = std::map<std::string, std::string>;
+
+// A field's attributes that tie it to its hint (id "<key>-hint") and, when it has a problem, to
+// its error paragraph (fieldError), marking it invalid, so that a screen reader says both.
+std::string fieldDescribedBy(const std::string& key, const FieldProblems& problems);
+
+// The error paragraph beside a field with a problem; empty for a field without one.
+std::string fieldError(const std::string& key, const FieldProblems& problems);
 
 // A form's values, read once; a POST's body is read here.
 class Form {

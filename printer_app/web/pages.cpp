@@ -124,10 +124,7 @@ bool cancelJob(pappl_client_t* client, void*) {
         return respondRefused(client, HTTP_STATUS_METHOD_NOT_ALLOWED, "Cancel a job with its button.");
     }
     Form form(client);
-    if (!form.genuine(client)) {
-        return respondRefused(client, HTTP_STATUS_BAD_REQUEST,
-                              "The form is out of date. Load the page again. Nothing was changed.");
-    }
+    if (!form.genuine(client)) return respondFormOutOfDate(client);
     pappl_printer_t* printer = printerOf(client, form["id"]);
     std::optional<int32_t> id = toInt32(form["job"]);
     pappl_job_t* job = printer && id ? papplPrinterFindJob(printer, *id) : nullptr;

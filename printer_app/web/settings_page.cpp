@@ -12,35 +12,12 @@
 
 namespace {
 
-enum class Kind { onOff, text, parity };
-
-struct Field {
-    const char* key;
-    const char* label;
-    const char* hint;
-    Kind kind;
-};
-
-// One field for each of editableSettingKeys(), in its order.
-const Field fields[] = {
-    {"pause", "Pause between copies",
-     "The embosser stops between copies until it is told to go on.", Kind::onOff},
-    {"pausecommand", "Pause command",
-     "Byte values sent to the embosser between copies, separated by commas, as in "
-     "tactform.ini: 27,80 is Esc P.", Kind::text},
-    {"reset", "Reset sequence",
-     "Byte values the translator writes after its header to reset the embosser, separated by "
-     "commas, e.g. 27,64,0,27,82.", Kind::text},
-    {"baudrate", "Baud rate, in tens of baud",
-     "As in tactform.ini: 1920 means 19200 baud. Empty: 19200 baud.", Kind::text},
-    {"parity", "Parity", "Empty: none.", Kind::parity},
-    {"wordlength", "Word length", "Data bits. Empty: 8.", Kind::text},
-};
+using Kind = EditableSetting::Kind;
 
 const std::pair<const char*, const char*> parities[] = {{"", "Not set"}, {"0", "None"},
                                                          {"1", "Odd"},     {"2", "Even"}};
 
-std::string shown(const Field& field, const SettingValues& values) {
+std::string shown(const EditableSetting& field, const SettingValues& values) {
     auto found = values.find(field.key);
     const std::string value = found == values.end() ? "" : found->second;
     if (field.kind == Kind::onOff) {
@@ -54,15 +31,10 @@ std::string shown(const Field& field, const SettingValues& values) {
     return value.empty() ? "Not set" : value;
 }
 
-using Problems = std::map<std::string, std::string>;
-
-std::string fieldHtml(const Field& field, const std::string& value, const Problems& problems) {
+std::string fieldHtml(const EditableSetting& field, const std::string& value,
+                      const FieldProblems& problems) {
     const std::string key = field.key;
-    auto problem = problems.find(key);
-    const bool bad = problem != problems.end();
-    const std::string describedBy =
-        " aria-describedby=\"" + key + "-hint" + (bad ? " " + key + "-error" : "") + "\"" +
-        (bad ? " aria-invalid=\"true\"" : "");
+    const std::string describedBy = fieldDescribedBy(key, problems);
     std::string html = "<div class=\"field\">\n";
     if (field.kind == Kind::onOff) {
         html += "<input type=\"checkbox\" id=\"" + key + "\" name=\"" + key + "\" value=\"1\"" +
@@ -83,19 +55,15 @@ std::string fieldHtml(const Field& field, const std::string& value, const Proble
         }
     }
     html += "<p class=\"hint\" id=\"" + key + "-hint\">" + escaped(field.hint) + "</p>\n";
-    if (bad) {
-        html += "<p class=\"error\" id=\"" + key + "-error\">Error: " + escaped(problem->second) +
-                "</p>\n";
-    }
-    return html + "</div>\n";
+    return html + fieldError(key, problems) + "</div>\n";
 }
 
 std::string formHtml(pappl_client_t* client, pappl_printer_t* printer, const SettingValues& values,
-                     const Problems& problems) {
+                     const FieldProblems& problems) {
     std::string html = "<form action=\"/settings\" method=\"post\">\n" + formToken(client) +
                        "<input type=\"hidden\" name=\"id\" value=\"" +
                        std::to_string(papplPrinterGetID(printer)) + "\">\n";
-    for (const Field& field : fields) {
+    for (const EditableSetting& field : editableSettings()) {
         auto found = values.find(field.key);
         html += fieldHtml(field, found == values.end() ? "" : found->second, problems);
     }
@@ -105,7 +73,7 @@ std::string formHtml(pappl_client_t* client, pappl_printer_t* printer, const Set
 // The values the form sent, trimmed; an unticked box sends nothing and means off.
 SettingValues posted(const Form& form) {
     SettingValues values;
-    for (const Field& field : fields) {
+    for (const EditableSetting& field : editableSettings()) {
         values[field.key] = field.kind == Kind::onOff ? (form.has(field.key) ? "1" : "0")
                                                       : std::string(trimmed(form[field.key]));
     }
@@ -121,7 +89,7 @@ std::string settingsTitle(pappl_printer_t* printer) {
 std::string settingsSummary(pappl_printer_t* printer) {
     const SettingValues values = settingsInEffect(printer);
     std::string html = "<dl>\n";
-    for (const Field& field : fields) {
+    for (const EditableSetting& field : editableSettings()) {
         html += std::string("<dt>") + field.label + "</dt><dd>" + escaped(shown(field, values)) +
                 "</dd>\n";
     }
@@ -143,13 +111,10 @@ bool settingsPage(pappl_client_t* client, void*) {
                        page(settingsTitle(printer),
                             note + formHtml(client, printer, settingsInEffect(printer), {}) + back));
     }
-    if (!form.genuine(client)) {
-        return respondRefused(client, HTTP_STATUS_BAD_REQUEST,
-                              "The form is out of date. Load the page again. Nothing was changed.");
-    }
+    if (!form.genuine(client)) return respondFormOutOfDate(client);
     if (!authorizedToChange(client)) return true;
     const SettingValues values = posted(form);
-    Problems problems;
+    FieldProblems problems;
     for (const auto& [key, value] : values) {
         if (std::optional<std::string> problem = settingProblem(key, value)) problems[key] = *problem;
     }

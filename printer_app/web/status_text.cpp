@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "device/embosser_device.h"
-#include "settings/text.h"
+#include "job/copy_message.h"
 
 namespace {
 
@@ -32,13 +32,6 @@ void addJob(pappl_job_t* job, void* data) {
                      state < IPP_JSTATE_CANCELED});
 }
 
-// What the job being printed says of itself: "copy 2 of 3 of letter.txt", or its name alone.
-std::string printingText(const JobView& job) {
-    // While its copies go out, the job's message is their progress, "Copy 2 of 3".
-    if (startsWith(job.message, "Copy ")) return "Printing c" + job.message.substr(1) + " of " + job.name;
-    return "Printing " + job.name;
-}
-
 }  // namespace
 
 std::string printerStateText(pappl_printer_t* printer) {
@@ -49,7 +42,10 @@ std::string printerStateText(pappl_printer_t* printer) {
     std::vector<JobView> active;
     papplPrinterIterateActiveJobs(printer, addJob, &active, 1, listedJobs);
     for (const JobView& job : active) {
-        if (job.state == stateWord(IPP_JSTATE_PROCESSING)) return printingText(job);
+        // While its copies go out, the job's message is their progress.
+        if (job.state == stateWord(IPP_JSTATE_PROCESSING)) {
+            return printingText(job.message, job.name);
+        }
     }
     return "Ready";
 }
