@@ -3,18 +3,19 @@
 # a small C driver (reference.c) that starts the same children with the same argument lists.
 # The siblings do nothing, so what differs is the drivers' own work. Then the stand-in port
 # sender's throughput into a pseudo-terminal beside cat's, and what the printer application
-# adds to a job sent over IPP, and its memory when idle. Prints the figures and PASS or MISS
-# against the targets; exits non-zero when a target is missed.
+# adds to a job sent over IPP, and its memory when idle; then pages read from pictures: the time
+# a page takes and its memory, and the application's memory after picture jobs. Prints the
+# figures and PASS or MISS against the targets; exits non-zero when a target is missed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh hyperfine time jq strace cups-ipp-utils
+scripts/install-deps.sh hyperfine time jq strace cups-ipp-utils ghostscript fonts-dejavu-core
 
 build=build/bench
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTACTWRAP_TESTS=OFF >/dev/null
 # The real sender lands in $build, outside the run directory with its idle stand-ins.
 cmake --build "$build" -j2 --target tactwrap rarede tactform virtual-embosser printer_app pdf_text \
-    >/dev/null
+    recognize >/dev/null
 
 # tactwrap finds its siblings beside its own file, so it is copied (not linked) in here.
 run=$build/run
@@ -156,8 +157,8 @@ printf '%-26s sender %8.1f MiB/s  cat %8.1f MiB/s  ratio %s (target >= 0.9)  %s\
 cd ..
 rm -rf app
 mkdir -p app
-cp tactwrap tactform.exe RAREDE.EXE tactwrap-printer-app tactwrap-pdf-text ../../bench/ipp_job.test \
-    ../../examples/tactform.ini app/
+cp tactwrap tactform.exe RAREDE.EXE tactwrap-printer-app tactwrap-pdf-text tactwrap-recognize \
+    ../../bench/ipp_job.test ../../bench/picture_job.test ../../examples/tactform.ini app/
 # A document of some 200 KB (a book's chapter), so that the figure is what the application
 # adds to a job of a size that is worth sending to an embosser.
 for ((k = 0; k < 200; ++k)); do cat ../../examples/letter.txt; done >app/input.txt
@@ -208,13 +209,61 @@ LC_ALL=C awk -v pages="$pages" 'BEGIN {
 text_runs=()
 for _ in 1 2 3 4 5; do
     start=$(date +%s%N)
-    ./tactwrap-pdf-text pages.pdf pages.txt
+    ./tactwrap-pdf-text pages.pdf pages.txt pages.pictures
     text_runs+=($((($(date +%s%N) - start) / 1000)))
 done
 [[ $(grep -c 'the cat and the dog' pages.txt) -eq $((pages * 50)) ]] ||
     { echo "the text of pages.pdf did not come out whole" >&2; exit 1; }
 printf '%-26s %8.1f ms per 100 pages (%d pages of text)\n' "PDF text step:" \
     "$(awk -v t="$(median "${text_runs[@]}")" -v p="$pages" 'BEGIN { print t / 10 / p }')" "$pages"
+
+# Pages that arrive as pictures: an A4 page of text at 300 dpi, the example letter set in
+# DejaVu Sans by Ghostscript until the page is full. The recognition's time a page and its peak
+# resident memory (tactwrap-recognize as the application runs it, on five such pages, median of
+# three runs), then the application's memory after 20 picture jobs beside its memory idle
+# (bench/picture_jobs.sh, on a line that pty_reader empties).
+fold -s -w 80 ../../../examples/letter.txt | LC_ALL=C awk '
+    { lines[n++] = $0 }
+    END {
+        print "%!PS\n<< /PageSize [595 842] >> setpagedevice /DejaVuSans findfont 10.5 scalefont setfont"
+        for (k = 0; k < 56; ++k) {
+            line = lines[k % n]
+            gsub(/[\\()]/, "\\\\&", line)
+            printf "56 %d moveto (%s) show\n", 790 - 13.5 * k, line
+        }
+        print "showpage"
+    }' >page.ps
+for device in pgmraw:page.pgm jpeggray:page.jpg pnggray:page.png \
+    "pwgraster -dcupsColorSpace=18 -dcupsBitsPerColor=8:page.pwg" \
+    "urf -dcupsColorSpace=18 -dcupsBitsPerColor=8:page.urf"; do
+    # shellcheck disable=SC2086  # the device's options are words of their own
+    gs -q -dSAFER -dBATCH -dNOPAUSE -r300 -sDEVICE=${device%%:*} -o "${device#*:}" page.ps \
+        2>gs.log || { cat gs.log >&2; exit 1; }
+done
+recognition_runs=() recognition_kb=()
+for _ in 1 2 3; do
+    /usr/bin/time -f '%e %M' -o recognition.time ./tactwrap-recognize page.txt page.pgm page.pgm \
+        page.pgm page.pgm page.pgm >/dev/null
+    read -r seconds kb <recognition.time
+    recognition_runs+=("$(awk -v s="$seconds" 'BEGIN { printf "%d", s * 1000 / 5 }')")
+    recognition_kb+=("$kb")
+done
+[[ $(grep -c 'reading group will meet' page.txt) -ge 5 ]] ||
+    { echo "the text of the page did not come out of the recognition" >&2; exit 1; }
+page_ms=$(median "${recognition_runs[@]}")
+verdict "$page_ms" 3000
+printf '%-26s %8d ms a page, A4 at 300 dpi (target <= 3000)  %s\n' "recognition:" "$page_ms" "$result"
+printf '%-26s %8d KiB peak resident (no target)\n' "recognition memory:" \
+    "$(median "${recognition_kb[@]}")"
+../run/pty_reader 0 ../../../bench/picture_jobs.sh >/dev/null 2>pictures.log || true
+if [[ ! -s pictures.figures ]]; then
+    cat pictures.log >&2
+    exit 1
+fi
+read -r idle_kb pictures_kb <pictures.figures
+verdict $((pictures_kb - idle_kb)) 2048
+printf '%-26s %d KiB resident after 20 picture jobs, idle %d KiB, %d KiB more (target <= 2048)  %s\n' \
+    "printer application, pictures:" "$pictures_kb" "$idle_kb" $((pictures_kb - idle_kb)) "$result"
 
 echo "cores: $(nproc)   load average: $(cut -d" " -f1-3 /proc/loadavg)"
 exit "$missed"

@@ -3,10 +3,9 @@
 #include <cstdio>
 
 #include "recognition/recognition_limits.h"
+#include "recognition/recognition_messages.h"
 
 namespace {
-
-std::string pageName(unsigned page) { return "Page " + std::to_string(page); }
 
 bool grey(cups_cspace_t space) {
     return space == CUPS_CSPACE_K || space == CUPS_CSPACE_W || space == CUPS_CSPACE_SW;

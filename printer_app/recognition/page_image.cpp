@@ -1,15 +1,16 @@
 #include "recognition/page_image.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "recognition/recognition_limits.h"
+#include "recognition/recognition_messages.h"
 
 namespace {
-
-std::string pageName(unsigned page) { return "Page " + std::to_string(page); }
 
 std::string sizeText(const PageSize& size) {
     return std::to_string(size.width) + " \u00d7 " + std::to_string(size.height) + " pixels";

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "recognition/recognition_limits.h"
+#include "recognition/recognition_messages.h"
 
 namespace {
 
@@ -13,8 +14,6 @@ struct PixFree {
     void operator()(PIX* pix) const { pixDestroy(&pix); }
 };
 using OwnedPix = std::unique_ptr<PIX, PixFree>;
-
-std::string pageName(unsigned page) { return "Page " + std::to_string(page); }
 
 bool keptPage(const std::string& path) {
     unsigned char magic[2] = {0, 0};

@@ -2,6 +2,8 @@
 // job's pages, the recognition program that reads them and the messages that name them.
 #pragma once
 
+#include <cstddef>
+
 #include "pdf/pdf_text_program.h"
 #include "processes/child_process.h"
 
@@ -17,6 +19,9 @@ inline constexpr unsigned minPageDpi = 50, maxPageDpi = 1200;
 
 // The pages of one picture job, kept on disk until they are read.
 inline constexpr unsigned maxPicturePages = 1000;
+
+// Pages read side by side, each by a Tesseract of its own on a core of its own, at most.
+inline constexpr std::size_t recognitionReaders = 2;
 
 // A page read with less mean confidence than this is named in the job's message.
 inline constexpr int lowConfidencePercent = 80;

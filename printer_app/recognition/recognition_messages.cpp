@@ -1,5 +1,6 @@
 #include "recognition/recognition_messages.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "recognition/recognition_limits.h"
@@ -12,6 +13,8 @@ constexpr std::size_t pagesNamed = 5;
 std::string percent(int confidence) { return std::to_string(confidence) + " %"; }
 
 }  // namespace
+
+std::string pageName(unsigned page) { return "Page " + std::to_string(page); }
 
 std::string reportLine(const PageReport& report) {
     return "page " + std::to_string(report.page) +
@@ -50,7 +53,7 @@ std::string lowConfidenceMessage(const std::vector<PageReport>& reports) {
     }
     if (low.empty()) return "";
     if (low.size() == 1) {
-        return "Page " + std::to_string(low[0].page) + " was read with low confidence (" +
+        return pageName(low[0].page) + " was read with low confidence (" +
                percent(low[0].confidence) + ")";
     }
     const std::size_t named = std::min(low.size(), pagesNamed);

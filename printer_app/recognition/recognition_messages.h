@@ -18,6 +18,9 @@ std::string reportLine(const PageReport& report);
 // Nothing for a line that is no page's report.
 std::optional<PageReport> readReportLine(std::string_view line);
 
+// "Page 3", as a job's messages name a page, from 1.
+std::string pageName(unsigned page);
+
 // A page with something on it from which no text could be read: the job fails.
 std::string noTextOnPage(unsigned page);
 // Not one page of the job held anything to read.

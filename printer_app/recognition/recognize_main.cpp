@@ -20,14 +20,18 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -44,38 +48,116 @@ struct Failure {
     int status = 1;
 };
 
-// The pages read so far and what became of them, and the text written.
-class Reading {
-public:
-    Reading(TextReader& reader, std::ofstream& out) : reader_(reader), out_(out) {}
+// Loads page `index` (from 0) of the job for reader `reader`, or throws a Failure.
+using PageLoader = std::function<PageImage(std::size_t index, unsigned reader)>;
 
-    // Reads one page and writes its text; a page with something on it but no text ends it all.
-    void page(unsigned number, const unsigned char* grey, unsigned width, unsigned height,
-              std::size_t bytesPerLine, unsigned dpi) {
-        PageReading reading = reader_.read(grey, width, height, bytesPerLine, dpi);
+struct PageOutcome {
+    bool done = false;
+    PageReading reading;
+    std::optional<Failure> failure;
+};
+
+// Pages are read side by side, one reader a core (each its own Tesseract), and come out in
+// their order: a page of text takes seconds, and a job's pages wait for nothing but a core.
+class Readers {
+public:
+    Readers(const std::string& table, std::size_t pages, PageLoader load)
+        : outcomes_(pages), load_(std::move(load)) {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t count = std::min<std::size_t>({pages, cores, recognitionReaders});
+        for (unsigned r = 0; r < count; ++r) threads_.emplace_back([this, table, r] { work(table, r); });
+    }
+    ~Readers() {
+        {
+            std::lock_guard<std::mutex> lock(guard_);
+            stopping_ = true;
+        }
+        for (std::thread& thread : threads_) thread.join();
+    }
+    Readers(const Readers&) = delete;
+    Readers& operator=(const Readers&) = delete;
+
+    // Page `index`, once it has been read; a page that could not be throws its Failure.
+    PageReading take(std::size_t index) {
+        std::unique_lock<std::mutex> lock(guard_);
+        done_.wait(lock, [&] { return outcomes_[index].done; });
+        if (outcomes_[index].failure) throw *outcomes_[index].failure;
+        return std::move(outcomes_[index].reading);
+    }
+
+private:
+    void work(const std::string& table, unsigned r) {
+        std::optional<Failure> broken;
+        std::unique_ptr<TextReader> reader;
+        try {
+            // Tesseract's loading of its data is not made to run twice at once.
+            static std::mutex loading;
+            std::lock_guard<std::mutex> lock(loading);
+            reader = std::make_unique<TextReader>(table);
+            if (!reader->problem().empty()) broken = Failure{reader->problem()};
+        } catch (const std::bad_alloc&) {
+            broken = Failure{"", recognitionOutOfMemory};
+        }
+        for (;;) {
+            std::size_t index;
+            {
+                std::lock_guard<std::mutex> lock(guard_);
+                if (stopping_ || next_ >= outcomes_.size()) return;
+                index = next_++;
+            }
+            PageOutcome outcome;
+            outcome.done = true;
+            try {
+                if (broken) throw *broken;
+                PageImage page = load_(index, r);
+                outcome.reading = reader->read(page.pixels.data(), page.size.width,
+                                               page.size.height, page.size.width, page.size.xDpi);
+            } catch (const Failure& failure) {
+                outcome.failure = failure;
+            } catch (const std::bad_alloc&) {
+                outcome.failure = Failure{"", recognitionOutOfMemory};
+            }
+            std::lock_guard<std::mutex> lock(guard_);
+            // After a failure no page is needed past it.
+            if (outcome.failure) stopping_ = true;
+            outcomes_[index] = std::move(outcome);
+            done_.notify_all();
+        }
+    }
+
+    std::mutex guard_;
+    std::condition_variable done_;
+    std::vector<PageOutcome> outcomes_;
+    std::size_t next_ = 0;
+    bool stopping_ = false;
+    PageLoader load_;
+    std::vector<std::thread> threads_;  // last: they start once the rest is there
+};
+
+// The text written so far, and whether any of it is text.
+class Text {
+public:
+    explicit Text(std::ofstream& out) : out_(out) {}
+
+    // A page's reading: its text, or the end of the job when it has marks but no text.
+    void add(unsigned number, const PageReading& reading) {
         if (!reading.blank && !reading.anyWord) {
             throw Failure{noTextOnPage(number), recognitionPageProblem};
         }
-        PageReport report{number, reading.blank, reading.confidence};
-        if (!reading.blank) {
+        if (!reading.blank && !reading.text.empty()) {
             anyText_ = true;
-            write(reading.text);
+            out_ << reading.text;
+            if (reading.text.back() != '\n') out_ << '\n';
         }
-        std::printf("%s\n", reportLine(report).c_str());
+        std::printf("%s\n", reportLine({number, reading.blank, reading.confidence}).c_str());
         std::fflush(stdout);
     }
 
-    void write(const std::string& text) {
-        if (text.empty()) return;
-        out_ << text;
-        if (text.back() != '\n') out_ << '\n';
-    }
-
     // Text that was there before: the PDF's own.
-    void copy(const char* text, std::size_t length) {
+    void copy(const char* text, std::size_t length, bool printable) {
         out_.write(text, static_cast<std::streamsize>(length));
+        anyText_ = anyText_ || printable;
     }
-    void textAlreadyThere() { anyText_ = true; }
 
     void end(unsigned pages) {
         if (!anyText_) throw Failure{noTextOnAnyPage(pages), recognitionPageProblem};
@@ -83,27 +165,22 @@ public:
     }
 
 private:
-    TextReader& reader_;
     std::ofstream& out_;
     bool anyText_ = false;
 };
 
-void readPages(Reading& reading, const std::vector<std::string>& files) {
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const unsigned number = static_cast<unsigned>(i + 1);
-        std::variant<PageImage, std::string> image = readPicture(files[i], number);
+void readPages(const std::string& table, Text& text, const std::vector<std::string>& files) {
+    Readers readers(table, files.size(), [&](std::size_t index, unsigned) {
+        std::variant<PageImage, std::string> image = readPicture(files[index], static_cast<unsigned>(index + 1));
         if (auto* why = std::get_if<std::string>(&image)) throw Failure{*why, recognitionPageProblem};
-        const PageImage& page = std::get<PageImage>(image);
-        reading.page(number, page.pixels.data(), page.size.width, page.size.height,
-                     page.size.width, page.size.xDpi);
-    }
-    reading.end(static_cast<unsigned>(files.size()));
+        return std::get<PageImage>(std::move(image));
+    });
+    for (std::size_t i = 0; i < files.size(); ++i) text.add(static_cast<unsigned>(i + 1), readers.take(i));
+    text.end(static_cast<unsigned>(files.size()));
 }
 
-// Copies the PDF's own text to the reading's text up to byte `until` (to its end for none),
-// telling whether anything but blanks went by.
-bool copyText(std::ifstream& in, Reading& reading, std::optional<long long> until) {
-    bool printable = false;
+// Copies the PDF's own text to the text up to byte `until` (to its end for none).
+void copyText(std::ifstream& in, Text& text, std::optional<long long> until) {
     char buffer[65536];
     while (in) {
         std::streamsize want = sizeof buffer;
@@ -115,56 +192,88 @@ bool copyText(std::ifstream& in, Reading& reading, std::optional<long long> unti
         in.read(buffer, want);
         const std::streamsize got = in.gcount();
         if (got <= 0) break;
-        for (std::streamsize k = 0; k < got && !printable; ++k) {
-            printable = !std::isspace(static_cast<unsigned char>(buffer[k]));
-        }
-        reading.copy(buffer, static_cast<std::size_t>(got));
+        const bool printable = std::any_of(buffer, buffer + got, [](char c) {
+            return !std::isspace(static_cast<unsigned char>(c));
+        });
+        text.copy(buffer, static_cast<std::size_t>(got), printable);
     }
-    return printable;
 }
 
-void readPdfPages(Reading& reading, const std::string& pdfFile, const std::string& textFile,
-                  const std::string& picturesFile) {
-    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(pdfFile));
-    if (!pdf || pdf->is_locked()) throw Failure{"the PDF cannot be read"};
-    std::ifstream text(textFile, std::ios::binary), pictures(picturesFile);
-    if (!text || !pictures) throw Failure{"the PDF's text cannot be read"};
+// Page `number` of the PDF at recognitionDpi in grey, its size checked first: a page declares
+// its own size, and a huge one would take the memory of a thousand.
+PageImage renderPage(poppler::document& pdf, unsigned number) {
+    std::unique_ptr<poppler::page> page(pdf.create_page(static_cast<int>(number) - 1));
+    if (!page) throw Failure{"page " + std::to_string(number) + " of the PDF cannot be read"};
+    const poppler::rectf box = page->page_rect();
+    const PageSize size{static_cast<unsigned>(std::lround(box.width() * recognitionDpi / 72)),
+                        static_cast<unsigned>(std::lround(box.height() * recognitionDpi / 72)),
+                        recognitionDpi, recognitionDpi};
+    if (std::optional<std::string> problem = pageSizeProblem(number, size)) {
+        throw Failure{*problem, recognitionPageProblem};
+    }
     poppler::page_renderer renderer;
     renderer.set_render_hint(poppler::page_renderer::antialiasing);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing);
     renderer.set_image_format(poppler::image::format_gray8);
+    poppler::image image = renderer.render_page(page.get(), recognitionDpi, recognitionDpi);
+    if (!image.is_valid() || image.format() != poppler::image::format_gray8) {
+        throw Failure{"page " + std::to_string(number) + " of the PDF cannot be rendered"};
+    }
+    PageImage rendered;
+    rendered.size = {static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height()),
+                     recognitionDpi, recognitionDpi};
+    rendered.pixels.resize(static_cast<std::size_t>(rendered.size.width) * rendered.size.height);
+    for (unsigned y = 0; y < rendered.size.height; ++y) {
+        std::memcpy(rendered.pixels.data() + static_cast<std::size_t>(y) * rendered.size.width,
+                    image.const_data() + static_cast<std::size_t>(y) * image.bytes_per_row(),
+                    rendered.size.width);
+    }
+    return rendered;
+}
 
-    bool textBefore = false;
+std::unique_ptr<poppler::document> openPdf(const std::string& file) {
+    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(file));
+    if (!pdf || pdf->is_locked()) throw Failure{"the PDF cannot be read"};
+    return pdf;
+}
+
+void readPdfPages(const std::string& table, Text& text, const std::string& pdfFile,
+                  const std::string& textFile, const std::string& picturesFile) {
+    std::ifstream own(textFile, std::ios::binary), list(picturesFile);
+    if (!own || !list) throw Failure{"the PDF's text cannot be read"};
+    std::vector<std::pair<unsigned, long long>> pictures;
     unsigned number = 0;
     long long offset = 0;
-    while (pictures >> number >> offset) {
-        textBefore = copyText(text, reading, offset) || textBefore;
-        if (number < 1 || static_cast<int>(number) > pdf->pages()) throw Failure{"no page " + std::to_string(number)};
-        std::unique_ptr<poppler::page> page(pdf->create_page(static_cast<int>(number) - 1));
-        if (!page) throw Failure{"page " + std::to_string(number) + " of the PDF cannot be read"};
-        // A page's size is its own to declare: a huge one would take the memory of a thousand.
-        const poppler::rectf box = page->page_rect();
-        const PageSize size{static_cast<unsigned>(std::lround(box.width() * recognitionDpi / 72)),
-                            static_cast<unsigned>(std::lround(box.height() * recognitionDpi / 72)),
-                            recognitionDpi, recognitionDpi};
-        if (std::optional<std::string> problem = pageSizeProblem(number, size)) {
-            throw Failure{*problem, recognitionPageProblem};
+    while (list >> number >> offset) pictures.emplace_back(number, offset);
+    const int pages = openPdf(pdfFile)->pages();
+    for (const auto& picture : pictures) {
+        if (picture.first < 1 || static_cast<int>(picture.first) > pages) {
+            throw Failure{"the PDF has no page " + std::to_string(picture.first)};
         }
-        poppler::image image = renderer.render_page(page.get(), recognitionDpi, recognitionDpi);
-        if (!image.is_valid() || image.format() != poppler::image::format_gray8) {
-            throw Failure{"page " + std::to_string(number) + " of the PDF cannot be rendered"};
-        }
-        reading.page(number, reinterpret_cast<const unsigned char*>(image.const_data()),
-                     static_cast<unsigned>(image.width()), static_cast<unsigned>(image.height()),
-                     static_cast<std::size_t>(image.bytes_per_row()), recognitionDpi);
     }
-    if (copyText(text, reading, std::nullopt) || textBefore) reading.textAlreadyThere();
-    reading.end(static_cast<unsigned>(pdf->pages()));
+    // Each reader renders from a document of its own: poppler's are not shared between threads.
+    std::vector<std::unique_ptr<poppler::document>> documents(recognitionReaders);
+    std::mutex opening;
+    Readers readers(table, pictures.size(), [&](std::size_t index, unsigned reader) {
+        poppler::document* pdf;
+        {
+            std::lock_guard<std::mutex> lock(opening);
+            if (!documents[reader]) documents[reader] = openPdf(pdfFile);
+            pdf = documents[reader].get();
+        }
+        return renderPage(*pdf, pictures[index].first);
+    });
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        copyText(own, text, pictures[i].second);
+        text.add(pictures[i].first, readers.take(i));
+    }
+    copyText(own, text, std::nullopt);
+    text.end(static_cast<unsigned>(pages));
 }
 
 // OpenMP's threads spin while they wait for each other; on a machine whose cores are busy
-// with other work a page then takes ten times as long. The thread limit is read when the
-// library is loaded, so it is set for a second start of this program.
+// with other work a page then takes ten times as long, so each reader keeps to one thread. The
+// limit is read when the library is loaded, so it is set for a second start of this program.
 void oneThreadOnly(char* argv[]) {
     const char* limit = std::getenv("OMP_THREAD_LIMIT");
     if (limit && std::strcmp(limit, "1") == 0) return;
@@ -190,18 +299,17 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     try {
-        TextReader reader(table);
-        if (!reader.problem().empty()) throw Failure{reader.problem()};
         std::ofstream out(args[0], std::ios::binary | std::ios::trunc);
         if (!out) throw Failure{"the text cannot be written"};
-        Reading reading(reader, out);
+        Text text(out);
         if (pdf) {
-            readPdfPages(reading, args[2], args[3], args[4]);
+            readPdfPages(table, text, args[2], args[3], args[4]);
         } else {
-            readPages(reading, std::vector<std::string>(args.begin() + 1, args.end()));
+            readPages(table, text, std::vector<std::string>(args.begin() + 1, args.end()));
         }
         return 0;
     } catch (const Failure& failure) {
+        if (failure.status == recognitionOutOfMemory) return failure.status;
         std::fprintf(stderr, "%s\n", failure.message.c_str());
         return failure.status;
     } catch (const std::bad_alloc&) {

@@ -104,10 +104,7 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
     ASSERT_TRUE(announced) << "the added printer was not announced\n" << app.log();
 
     std::map<std::string, std::string> txt = txtRecord(*announced);
-    // The record names the formats a client may choose; octet-stream is none.
-    std::set<std::string> chosen = printed;
-    chosen.erase("application/octet-stream");
-    EXPECT_EQ(setOf(txt["pdl"]), chosen) << *announced;
+    EXPECT_EQ(setOf(txt["pdl"]), printed) << *announced;
     // AirPrint clients list a printer that takes Apple raster at its resolution.
     EXPECT_NE(txt["URF"].find("RS300"), std::string::npos) << *announced;
     // The record's page of the printer leads to the embosser's page.
@@ -162,6 +159,7 @@ TEST(Announcement, GetPrintersShowsEachPrinterWithTheFormatsItPrintsAlone) {
         SCOPED_TRACE(group);
         EXPECT_EQ(occurrences(group, "document-format-supported ("), 1u);
         EXPECT_EQ(setOf(shown(group, "document-format-supported").value_or("")), printed);
+        EXPECT_EQ(commandSets(shown(group, "printer-device-id").value_or("")), printedCommandSets);
     }
 }
 
