@@ -26,6 +26,7 @@ struct Entry {
     int printer = 0;
     bool accepted = false;   // its document is there, and it is saved
     bool printed = false;    // its print callback has run
+    bool printing = false;   // its print callback runs now
     std::optional<std::string> endedByFormerRun;
     std::string document;    // for its progress record, once it ends
 };
@@ -140,22 +141,21 @@ Decision decide(const Scan& scan) {
             pendingByLine[seen.line].push_back({entry.order, seen.printer});
         }
     }
-    // A momentary hold ends once its printer has started the next job, cannot start it, or
-    // has taken too long. Released while the printer prints, the held jobs wait pending; on a
-    // printer that has already ended that job too, only the first of them goes, the others
-    // staying held for it in turn.
-    std::set<int> processing;
-    for (const SeenJob& seen : scan.jobs) {
-        if (seen.state == IPP_JSTATE_PROCESSING) processing.insert(seen.printer);
-    }
+    // A momentary hold ends once its printer prints the next job: PAPPL then chooses no other
+    // until that one ends, when LineUse holds the others again. A next job that has ended
+    // already (one a former run had begun) leaves the first of the held jobs to go next, the
+    // others staying held for it in turn. A printer that cannot print, or a hold that has lasted
+    // too long, lets them all go.
     for (auto hold = momentaryHolds.begin(); hold != momentaryHolds.end();) {
         MomentaryHold& held = hold->second;
         auto next = active.find(held.next);
         const bool mayPrint =
             scan.printerMayPrint.count(hold->first) != 0 && scan.printerMayPrint.at(hold->first);
-        const bool done = next == active.end() || next->second->state != IPP_JSTATE_PENDING ||
-                          !mayPrint || Clock::now() - held.since > longestMomentaryHold;
-        if (!done) {
+        const bool nextEnded = next == active.end() || (known[held.next].printed &&
+                                                        !known[held.next].printing);
+        const bool nextPrints = next != active.end() && known[held.next].printing;
+        const bool tooLong = Clock::now() - held.since > longestMomentaryHold;
+        if (!nextEnded && !nextPrints && mayPrint && !tooLong) {
             ++hold;
             continue;
         }
@@ -165,7 +165,7 @@ Decision decide(const Scan& scan) {
         }
         std::sort(stillHeld.begin(), stillHeld.end(),
                   [](pappl_job_t* a, pappl_job_t* b) { return known[a].order < known[b].order; });
-        if (processing.count(hold->first) != 0 || !mayPrint || stillHeld.size() < 2) {
+        if (nextPrints || !mayPrint || tooLong || stillHeld.size() < 2) {
             decision.release.insert(decision.release.end(), stillHeld.begin(), stillHeld.end());
             hold = momentaryHolds.erase(hold);
             continue;
@@ -207,12 +207,6 @@ void holdAllButTheFirst(pappl_printer_t* printer) {
     kept.next = hold.next;
     kept.since = hold.since;
     kept.held.insert(kept.held.end(), hold.held.begin(), hold.held.end());
-}
-
-void wakeQueue() {
-    std::lock_guard<std::mutex> lock(guard);
-    wake = true;
-    changed.notify_all();
 }
 
 // The printers restored paused start their jobs in order once the system runs.
@@ -337,6 +331,7 @@ LineUse::LineUse(pappl_job_t* job)
         return;
     }
     entry.printed = true;
+    entry.printing = true;
     endedByFormerRun_ = entry.endedByFormerRun;
     if (endedByFormerRun_) return;
     const LineClaim claim{entry.order, printer};
@@ -362,12 +357,11 @@ LineUse::LineUse(pappl_job_t* job)
 }
 
 LineUse::~LineUse() {
-    {
-        std::lock_guard<std::mutex> lock(guard);
-        if (holdsLine_) lineHolders.erase(line_);
-        changed.notify_all();
-    }
     // PAPPL chooses the printer's next job as this one ends.
     if (!printedBefore_) holdAllButTheFirst(papplJobGetPrinter(job_));
-    wakeQueue();
+    std::lock_guard<std::mutex> lock(guard);
+    if (holdsLine_) lineHolders.erase(line_);
+    if (!printedBefore_) entryOf(job_).printing = false;
+    wake = true;
+    changed.notify_all();
 }

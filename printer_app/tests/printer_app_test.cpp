@@ -214,11 +214,13 @@ TEST_F(PrinterApp, EachFormatArrivesWithItsCopiesPausesHeaderAndTrailer) {
     }
 }
 
-TEST_F(PrinterApp, TakesExactlyTheFormatsItPrintsAndRefusesOthersWhenSent) {
+// Every format the printer announces prints (pictures are read as text); a document that
+// cannot be read in its format fails its job, and nothing of it reaches the line.
+TEST_F(PrinterApp, TakesTheFormatsItAnnouncesAndFailsADocumentItCannotRead) {
     std::string state = printerState("embosser");
     EXPECT_EQ(shown(state, "document-format-supported"),
-              "text/plain,application/pdf,application/vnd.cups-brf,"
-              "application/vnd.tactwrap.embosser")
+              "application/octet-stream,image/pwg-raster,image/urf,text/plain,application/pdf,"
+              "application/vnd.cups-brf,application/vnd.tactwrap.embosser,image/jpeg,image/png")
         << state;
 
     app.dir().write("photo.jpg", std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11) + "pixels");
@@ -226,32 +228,33 @@ TEST_F(PrinterApp, TakesExactlyTheFormatsItPrintsAndRefusesOthersWhenSent) {
         const char* file;
         const char* format;
     };
-    const Case refused[] = {
+    const Case unreadable[] = {
         {"photo.jpg", "image/jpeg"},
         {"photo.jpg", "application/octet-stream"},
-        // Text and plain Braille cannot be told apart by their bytes.
-        {"letter.txt", "application/octet-stream"},
         {"letter.txt", "image/pwg-raster"},
     };
-    for (const Case& c : refused) {
+    for (const Case& c : unreadable) {
         SCOPED_TRACE(std::string(c.file) + " as " + c.format);
-        ProcessResult o = ipptool({"-t", "-d", "user=alice", "-d", std::string("format=") + c.format,
-                                   "-f", c.file, app.printerUri("embosser"),
-                                   ippTests + "/refused-job.test"},
-                                  app.dir().path());
-        EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+        const int job = send(c.file, c.format);
+        if (job <= 0) continue;  // refused as it was sent
+        std::string ended;
+        EXPECT_TRUE(waitUntil([&] { return finished(ended = jobState(job).first); }, jobTimeout));
+        EXPECT_EQ(ended, "aborted");
     }
     std::string arrived;
     line.takeWaiting(arrived);
-    EXPECT_EQ(arrived, "") << "a refused job reached the line";
+    EXPECT_EQ(arrived, "") << "an unreadable document reached the line";
 
-    // A PDF is known by its first bytes.
+    // A PDF is known by its first bytes, and text is text.
     app.dir().write("letter.pdf", pdfShowing({"Dear reader,"}));
-    int job = send("letter.pdf", "application/octet-stream");
-    ASSERT_GT(job, 0);
-    std::string received = printed({job});
-    Parts pdfText = translated("Dear reader,\n");
-    EXPECT_TRUE(received == textPrint(pdfText, 1)) << report(received);
+    const int pdf = send("letter.pdf", "application/octet-stream");
+    ASSERT_GT(pdf, 0);
+    std::string received = printed({pdf});
+    EXPECT_TRUE(received == textPrint(translated("Dear reader,\n"), 1)) << report(received);
+    const int text = send("letter.txt", "application/octet-stream");
+    ASSERT_GT(text, 0);
+    received = printed({text});
+    EXPECT_TRUE(received == textPrint(translated(letter), 1)) << report(received);
 }
 
 // Two jobs sent at once to one printer, or to two printers on the same line: each arrives
@@ -948,7 +951,7 @@ TEST_F(PrinterApp, AFullDiskKeepsTheLastStateSavedAndTheChangeIsSavedOnceThereIs
         auto deadline = std::chrono::steady_clock::now() + jobTimeout;
         while (std::chrono::steady_clock::now() < deadline) {
             if (app.dir().has(state) &&
-                app.dir().read(state).find("name=\"" + printer + "\"") != std::string::npos) {
+                app.dir().read(state).find(" name=" + printer + " ") != std::string::npos) {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -957,8 +960,8 @@ TEST_F(PrinterApp, AFullDiskKeepsTheLastStateSavedAndTheChangeIsSavedOnceThereIs
     };
     ASSERT_TRUE(stateNames("embosser"));
 
-    // PAPPL's own save truncated the file and wrote it again: the page the old state freed took
-    // its first part, and the rest of a state that had grown past it was lost.
+    // A save that truncated the file and wrote it again would lose the state: the page the
+    // old state freed would take its first part, and the rest would not fit.
     disk.fill();
     const std::vector<std::string> added = {"second", "third", "fourth", "fifth", "sixth",
                                             "seventh", "eighth", "ninth", "tenth"};
@@ -973,8 +976,8 @@ TEST_F(PrinterApp, AFullDiskKeepsTheLastStateSavedAndTheChangeIsSavedOnceThereIs
     EXPECT_NE(app.log().find("Cannot save the printers and jobs"), std::string::npos) << app.log();
     ASSERT_TRUE(app.dir().has(state));
     const std::string kept = app.dir().read(state);
-    EXPECT_NE(kept.find("name=\"embosser\""), std::string::npos) << kept;
-    EXPECT_EQ(kept.size() >= 11 ? kept.substr(kept.size() - 11) : kept, "</Printer>\n") << kept;
+    EXPECT_NE(kept.find(" name=embosser "), std::string::npos) << kept;
+    EXPECT_EQ(kept.size() >= 4 ? kept.substr(kept.size() - 4) : kept, "end\n") << kept;
 
     disk.makeRoom();
     EXPECT_TRUE(stateNames(added.back())) << app.log();
