@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ make pkg-config googletest libgtest-dev liblouis-dev liblouis-data libpappl-dev
-  libpoppler-cpp-dev libqpdf-dev libfreetype-dev libavahi-client-dev libtesseract-dev
+  libpoppler-cpp-dev libqpdf-dev libfreetype-dev libtesseract-dev
   libleptonica-dev tesseract-ocr-eng zlib1g-dev "$@")
 
 missing=()

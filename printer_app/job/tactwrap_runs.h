@@ -17,21 +17,20 @@ enum class DocumentKind {
 struct DocumentFormat {
     const char* mimeType;
     DocumentKind kind;
-    const char* commandSet;  // its name in the printer's IEEE 1284 device ID (CMD:)
 };
 
 // The formats the printer takes as files. The first is the one the driver prints itself; the
 // others reach it through a filter. PWG and Apple raster, streamed by their clients, reach the
 // driver's raster callbacks instead (raster_job.h).
 inline constexpr DocumentFormat documentFormats[] = {
-    {"text/plain", DocumentKind::text, "TXT"},
-    {"application/pdf", DocumentKind::pdf, "PDF"},
-    {"application/vnd.cups-brf", DocumentKind::plainBraille, "BRF"},
-    {"application/vnd.tactwrap.embosser", DocumentKind::embosserFile, "TACTWRAP"},
+    {"text/plain", DocumentKind::text},
+    {"application/pdf", DocumentKind::pdf},
+    {"application/vnd.cups-brf", DocumentKind::plainBraille},
+    {"application/vnd.tactwrap.embosser", DocumentKind::embosserFile},
     // Decoded by the recognition program, within its limits, where PAPPL's own filters would
     // decode them in the server and print what they could of a JPEG cut short.
-    {"image/jpeg", DocumentKind::pictures, "JPEG"},
-    {"image/png", DocumentKind::pictures, "PNG"},
+    {"image/jpeg", DocumentKind::pictures},
+    {"image/png", DocumentKind::pictures},
 };
 
 // The format the driver prints itself, a job's format when it names none.

@@ -9,8 +9,7 @@
 
 extern const char* const appName;
 
-// PAPPL's system callback, for `server`. It refuses the private server PAPPL would start for a
-// sub-command that finds none, and a second server of the same user.
+// PAPPL's system callback, for `server`. It refuses a second server of the same user.
 pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data);
 
 // The lock a server holds for its whole life (its group stopper too), holding its process id:

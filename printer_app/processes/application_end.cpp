@@ -90,8 +90,10 @@ void* awaitStopSignal(void* system) {
     return nullptr;
 }
 
-// A Shutdown-All-Printers request that did not pass the access callback (from the domain
-// socket) is seen from the run loop, when PAPPL runs its timers before it leaves the loop.
+// A Shutdown-All-Printers request that did not pass the access callback (one sent over the
+// domain socket by a client of the server's own user; the `shutdown` sub-command sends SIGTERM
+// instead) is seen from the run loop's timers. PAPPL leaves its loop before it runs them when no
+// job is active, and nothing of its public API tells of that moment.
 bool watch(pappl_system_t* system, void*) {
     if (!papplSystemIsShutdown(system)) return true;
     endOnRequest();

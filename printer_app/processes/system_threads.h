@@ -1,6 +1,6 @@
 // The application's own threads that use PAPPL's system (the queue's, a save tried again):
-// PAPPL frees the system once its run loop and its jobs have ended, so papplSystemDelete
-// (job_queue.cpp) waits for these first.
+// PAPPL frees the system once its run loop has ended, so the application's end
+// (application_end.h) waits for these first.
 #pragma once
 
 // Runs body(data) in a thread of its own, counted until body returns; false when no thread

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -20,8 +21,9 @@
 namespace {
 
 std::mutex saveGuard;
-std::string statePath;        // set once, before the system runs
-bool lastSaveFailed = false;  // under saveGuard
+std::string statePath;  // set once, before the system runs
+// Read by a timer, which PAPPL runs holding the system's lock: no mutex is taken there.
+std::atomic<bool> lastSaveFailed{false};
 
 // How often a save that failed (a full disk) is tried again.
 constexpr int retrySeconds = 5;
@@ -133,12 +135,7 @@ bool save(pappl_system_t* system, void*) {
 bool retryFailedSave(pappl_system_t* system, void*) {
     // Once the application ends, its threads have been waited for; none starts again.
     if (applicationIsEnding()) return false;
-    bool failed;
-    {
-        std::lock_guard<std::mutex> lock(saveGuard);
-        failed = lastSaveFailed;
-    }
-    if (failed) {
+    if (lastSaveFailed) {
         startSystemThread([](void* data) { save(static_cast<pappl_system_t*>(data), nullptr); },
                           system);
     }
