@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "access/admin_login.h"
 #include "device/embosser_device.h"
@@ -31,6 +34,14 @@ constexpr const char* noServer = "no server is running for this user; start one 
 // free and its jobs' processes have been stopped (the group stopper holds the server's lock
 // until then). PAPPL's own Shutdown-All-Printers request would let the server leave its run
 // loop before the application's threads have ended.
+// Whether a process runs still: it exists and is not a zombie waiting for its parent.
+bool runs(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t state = text.rfind(") ");
+    return state != std::string::npos && state + 2 < text.size() && text[state + 2] != 'Z';
+}
+
 int shutDownTheServer() {
     const int lock = open(serverLockPath().c_str(), O_RDONLY | O_CLOEXEC);
     if (lock < 0 || flock(lock, LOCK_SH | LOCK_NB) == 0) {
@@ -46,6 +57,10 @@ int shutDownTheServer() {
     while (flock(lock, LOCK_SH) != 0 && errno == EINTR) {
     }
     close(lock);
+    // The lock goes as the server's descriptors close, a moment before its process has ended.
+    if (pid > 0) {
+        for (int tries = 0; tries < 1000 && runs(static_cast<pid_t>(pid)); ++tries) usleep(10000);
+    }
     return 0;
 }
 

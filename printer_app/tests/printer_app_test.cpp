@@ -314,7 +314,14 @@ TEST_F(PrinterApp, AMissingDeviceOrSettingsFileShowsInThePrinterStateAndTheJobNe
         // it is cancelled (a server being stopped waits a minute for its jobs).
         const std::string opening = std::string("[Printer ") + c.printer +
                                     "] Opening device for job " + std::to_string(job) + ".";
-        EXPECT_TRUE(waitUntil([&] { return occurrences(app.log(), opening) >= 2; },
+        // PAPPL 1.3 logs each attempt, 1.4 each one after the first.
+        const std::string again =
+            std::string("[Printer ") + c.printer + "] Still unable to open device.";
+        EXPECT_TRUE(waitUntil([&] {
+                                  const std::string log = app.log();
+                                  return occurrences(log, opening) >= 2 ||
+                                         occurrences(log, again) >= 1;
+                              },
                               std::chrono::seconds(60)))
             << app.log();
         EXPECT_FALSE(finished(jobState(job, c.printer).first));
