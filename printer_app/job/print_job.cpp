@@ -155,19 +155,9 @@ bool stoppedByTheEnd(pappl_job_t* job, JobStop& stop, const ProgressRecord& prog
     return false;
 }
 
-// pictures: the pages of a raster job, as raster_job.h keeps them.
-bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
-                   const std::vector<std::string>& pictures = {}) {
-    LineUse lineUse(job);
-    if (lineUse.printedBefore()) {
-        papplLogJob(job, PAPPL_LOGLEVEL_WARN, "Started a second time; it printed once.");
-        return true;
-    }
-    if (const std::optional<std::string>& ended = lineUse.endedByFormerRun()) {
-        papplJobSetMessage(job, "%s", ended->c_str());
-        papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", ended->c_str());
-        return false;
-    }
+// Prints the job, which holds its line.
+bool printOnItsLine(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
+                    const std::vector<std::string>& pictures) {
     const std::string deviceUri = papplPrinterGetDeviceURI(papplJobGetPrinter(job));
     const DeviceUri* target = openedDeviceUri(device);
     if (!target) return fail(job, deviceUri, "The printer's device " + deviceUri + " is not an embosser's");
@@ -216,6 +206,27 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
         papplJobSetMessage(job, "%s", document.note.c_str());
     }
     return stoppedByTheEnd(job, stop, progress);
+}
+
+// pictures: the pages of a raster job, as raster_job.h keeps them.
+bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
+                   const std::vector<std::string>& pictures = {}) {
+    LineUse lineUse(job);
+    // PAPPL 1.3 may start one job in two threads: the second ends it as the first does, and
+    // only once the first has, as PAPPL then lets go of the job's document.
+    if (lineUse.printedBefore()) {
+        papplLogJob(job, PAPPL_LOGLEVEL_WARN, "Started a second time; it prints once.");
+        return lineUse.outcomeOfTheFirstPrint();
+    }
+    bool printed = false;
+    if (const std::optional<std::string>& ended = lineUse.endedByFormerRun()) {
+        papplJobSetMessage(job, "%s", ended->c_str());
+        papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", ended->c_str());
+    } else {
+        printed = printOnItsLine(job, device, kind, pictures);
+    }
+    lineUse.setOutcome(printed);
+    return printed;
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ struct Entry {
     bool accepted = false;   // its document is there, and it is saved
     bool printed = false;    // its print callback has run
     bool printing = false;   // its print callback runs now
+    std::optional<bool> outcome;  // of its print, once that has ended
+    std::optional<Clock::time_point> endedAt;  // when the queue saw it no longer active
     std::optional<std::string> endedByFormerRun;
     std::string document;    // for its progress record, once it ends
 };
@@ -57,6 +59,7 @@ bool stopping = false;   // under guard
 constexpr auto restingWait = std::chrono::milliseconds(1000);
 constexpr auto arrivingWait = std::chrono::milliseconds(50);
 constexpr auto longestMomentaryHold = std::chrono::seconds(10);
+constexpr auto keptAfterTheEnd = std::chrono::seconds(60);
 
 struct SeenJob {
     pappl_job_t* job = nullptr;
@@ -114,6 +117,7 @@ Decision decide(const Scan& scan) {
     std::lock_guard<std::mutex> lock(guard);
     std::map<pappl_job_t*, const SeenJob*> active;
     for (const SeenJob& seen : scan.jobs) active[seen.job] = &seen;
+    const Clock::time_point now = Clock::now();
     for (auto entry = known.begin(); entry != known.end();) {
         if (active.count(entry->first) != 0) {
             ++entry;
@@ -124,6 +128,15 @@ Decision decide(const Scan& scan) {
             if (!entry->second.document.empty()) {
                 decision.endedDocuments.push_back(entry->second.document);
             }
+            entry->second.accepted = false;
+            entry->second.document.clear();
+        }
+        // A job PAPPL started twice has its second print wait for the first's outcome: what
+        // the queue knew of it stays a while after it ends.
+        if (!entry->second.endedAt) entry->second.endedAt = now;
+        if (entry->second.printing || now - *entry->second.endedAt < keptAfterTheEnd) {
+            ++entry;
+            continue;
         }
         entry = known.erase(entry);
     }
@@ -267,7 +280,12 @@ LineView viewOf(const std::string& line) {
 void noteJobEvent(pappl_job_t* job, pappl_event_t event) {
     if (!job) return;
     std::lock_guard<std::mutex> lock(guard);
-    if (event & PAPPL_EVENT_JOB_CREATED) entryOf(job);
+    // A new job may have the address of one that has gone: it starts afresh.
+    if (event & PAPPL_EVENT_JOB_CREATED) {
+        Entry fresh;
+        fresh.order = ++lastOrder;
+        known[job] = fresh;
+    }
     wake = true;
     changed.notify_all();
 }
@@ -354,6 +372,22 @@ LineUse::LineUse(pappl_job_t* job)
     if (ending) return;
     lineHolders[line_] = job;
     holdsLine_ = true;
+}
+
+bool LineUse::outcomeOfTheFirstPrint() {
+    std::unique_lock<std::mutex> lock(guard);
+    // Once the first print has ended whole, its printer's next job chosen too.
+    changed.wait(lock, [&] {
+        const Entry& entry = entryOf(job_);
+        return entry.outcome.has_value() && !entry.printing;
+    });
+    return *entryOf(job_).outcome;
+}
+
+void LineUse::setOutcome(bool printed) {
+    std::lock_guard<std::mutex> lock(guard);
+    entryOf(job_).outcome = printed;
+    changed.notify_all();
 }
 
 LineUse::~LineUse() {

@@ -58,6 +58,10 @@ public:
     // A former run was stopped while it printed this job: it ends with this message.
     const std::optional<std::string>& endedByFormerRun() const { return endedByFormerRun_; }
 
+    // How the first print of the job ended, once it has: its outcome, set with setOutcome.
+    bool outcomeOfTheFirstPrint();
+    void setOutcome(bool printed);
+
 private:
     pappl_job_t* job_;
     std::string line_;
