@@ -6,9 +6,11 @@ cd "$(dirname "$0")/.."
 # The printer application's tests send jobs with ipptool and through a private cupsd's
 # driverless queue, with the filters of cups-filters, read its DNS-SD announcement from a
 # private avahi-daemon on a private D-Bus, use its web pages in Chromium, and make pictures of a
-# known text with Ghostscript in DejaVu Sans.
+# known text with Ghostscript in DejaVu Sans; a job's Braille is checked against liblouis's own
+# lou_translate; a German embosser reads pictures with Tesseract's German data.
 scripts/install-deps.sh cups-ipp-utils cups-daemon cups-client cups-filters avahi-daemon \
-  avahi-utils dbus zlib1g-dev chromium nodejs ghostscript fonts-dejavu-core
+  avahi-utils dbus zlib1g-dev chromium nodejs ghostscript fonts-dejavu-core liblouis-bin \
+  tesseract-ocr-deu
 # The web pages' tests drive Debian's Chromium with Playwright and check them with axe-core.
 npm ci --prefix printer_app/tests/web --no-audit --no-fund
 

@@ -7,10 +7,12 @@
 #include <set>
 #include <sstream>
 
-#include "state/durable_file.h"
+#include "braille/braille_tables.h"
+#include "device/braille_paper.h"
 #include "device/embosser_device.h"
 #include "platform/console.h"
 #include "settings/config_reader.h"
+#include "state/durable_file.h"
 
 namespace {
 
@@ -23,6 +25,11 @@ std::string& folder() {
 
 std::string savedFile(pappl_printer_t* printer) {
     return folder() + "/printer-" + std::to_string(papplPrinterGetID(printer)) + "-settings.ini";
+}
+
+// The translator's options, one key=value line each.
+std::string brailleFile(pappl_printer_t* printer) {
+    return folder() + "/printer-" + std::to_string(papplPrinterGetID(printer)) + "-braille";
 }
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
@@ -80,11 +87,67 @@ std::optional<SettingsText> readSettings(const std::string& path) {
     return settings;
 }
 
-bool editable(const std::string& key) {
+const EditableSetting* editable(const std::string& key) {
     for (const EditableSetting& setting : editableSettings()) {
-        if (setting.key == key) return true;
+        if (setting.key == key) return &setting;
     }
-    return false;
+    return nullptr;
+}
+
+bool inConfiguration(const std::string& key) {
+    const EditableSetting* setting = editable(key);
+    return setting && !isTranslatorOption(*setting);
+}
+
+// The saved translator options; nothing when the file cannot be read (errno says why). A
+// printer that has saved none has an empty set.
+std::optional<SettingValues> readBraille(pappl_printer_t* printer) {
+    std::optional<std::string> text = readWholeFile(brailleFile(printer));
+    if (!text) {
+        if (errno == ENOENT) return SettingValues{};
+        return std::nullopt;
+    }
+    SettingValues values;
+    std::istringstream lines(*text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t equals = line.find('=');
+        const std::string key = line.substr(0, equals);
+        const EditableSetting* setting = editable(key);
+        if (equals != std::string::npos && setting && isTranslatorOption(*setting)) {
+            values[key] = line.substr(equals + 1);
+        }
+    }
+    return values;
+}
+
+// A count of cells or lines: digits alone, from 1 to what the paper holds.
+std::optional<std::string> countProblem(EditableSetting::Kind kind, const std::string& value) {
+    const bool cells = kind == EditableSetting::Kind::cells;
+    const int most = cells ? mostCellsPerLine : mostLinesPerPage;
+    const char* unit = cells ? "cells" : "lines";
+    const bool digits = value.size() <= 4 && value.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits) {
+        return std::string("Give a whole number of ") + unit + ", such as " +
+               std::to_string(cells ? defaultCellsPerLine : defaultLinesPerPage) + ": \"" + value +
+               "\"";
+    }
+    const int number = std::stoi(value);
+    if (number < 1) return std::string("A page needs at least 1 ") + (cells ? "cell a line" : "line");
+    if (number > most) {
+        return cells ? "At most " + std::to_string(most) +
+                           " cells fit on a line: the embosser's paper is 11 inches (279.4 mm) "
+                           "wide, and a cell takes 6.2 mm"
+                     : "At most " + std::to_string(most) +
+                           " lines fit on a page: the embosser's paper is 11.5 inches (292.1 mm) "
+                           "long, and a line takes 10 mm";
+    }
+    return std::nullopt;
+}
+
+int countOr(const SettingValues& values, const char* key, int fallback) {
+    auto found = values.find(key);
+    return found == values.end() || found->second.empty() ? fallback : std::stoi(found->second);
 }
 
 std::string configFileOf(pappl_printer_t* printer) {
@@ -111,8 +174,25 @@ const std::vector<EditableSetting>& editableSettings() {
          "As in tactform.ini: 1920 means 19200 baud. Empty: 19200 baud.", Kind::text},
         {"parity", "Parity", "Empty: none.", Kind::parity},
         {"wordlength", "Word length", "Data bits. Empty: 8.", Kind::text},
+        {"brailletable", "Braille table",
+         "The language and grade of the Braille every job of this embosser is embossed in.",
+         Kind::brailleTable},
+        {"cellsperline", "Cells per line",
+         "At most " + std::to_string(mostCellsPerLine) + " fit on the paper. Empty: " +
+             std::to_string(defaultCellsPerLine) + ".",
+         Kind::cells},
+        {"linesperpage", "Lines per page",
+         "At most " + std::to_string(mostLinesPerPage) + " fit on the paper. Empty: " +
+             std::to_string(defaultLinesPerPage) + ".",
+         Kind::lines},
     };
     return settings;
+}
+
+bool isTranslatorOption(const EditableSetting& setting) {
+    using Kind = EditableSetting::Kind;
+    return setting.kind == Kind::brailleTable || setting.kind == Kind::cells ||
+           setting.kind == Kind::lines;
 }
 
 std::string settingsFileInEffect(pappl_printer_t* printer, const std::string& configFile) {
@@ -121,19 +201,25 @@ std::string settingsFileInEffect(pappl_printer_t* printer, const std::string& co
 }
 
 SettingValues settingsInEffect(pappl_printer_t* printer) {
-    SettingValues values;
+    SettingValues values = readBraille(printer).value_or(SettingValues{});
     const std::string file = settingsFileInEffect(printer, configFileOf(printer));
     if (file.empty()) return values;
     std::optional<SettingsText> settings = readSettings(file);
     if (!settings) return values;
     for (const Entry& entry : settings->entries) {
-        if (editable(entry.key)) values[entry.key] = entry.value;
+        if (inConfiguration(entry.key)) values[entry.key] = entry.value;
     }
     return values;
 }
 
 std::optional<std::string> settingProblem(const std::string& key, const std::string& value) {
     if (value.empty()) return std::nullopt;
+    const EditableSetting* setting = editable(key);
+    if (setting && setting->kind == EditableSetting::Kind::brailleTable) {
+        if (installedTable(value)) return std::nullopt;
+        return "No Braille table of this name is installed: \"" + value + "\"";
+    }
+    if (setting && isTranslatorOption(*setting)) return countProblem(setting->kind, value);
     if (std::optional<std::string_view> problem = configValueProblem(key, value)) {
         return std::string(*problem) + ": \"" + value + "\"";
     }
@@ -172,7 +258,7 @@ std::optional<std::string> saveSettings(pappl_printer_t* printer, const SettingV
         }
         std::set<int> replaced;
         for (const Entry& entry : settings->entries) {
-            if (editable(entry.key)) replaced.insert(entry.line);
+            if (inConfiguration(entry.key)) replaced.insert(entry.line);
         }
         std::istringstream lines(settings->readable);
         std::string line;
@@ -180,15 +266,63 @@ std::optional<std::string> saveSettings(pappl_printer_t* printer, const SettingV
             if (replaced.count(number) == 0) kept += line + "\n";
         }
     }
-    std::string text = kept;
+    std::string text = kept, braille;
     for (const EditableSetting& setting : editableSettings()) {
         auto found = values.find(setting.key);
-        if (found != values.end() && !found->second.empty()) {
+        if (found == values.end() || found->second.empty()) continue;
+        if (setting.kind == EditableSetting::Kind::brailleTable) {
+            // Kept as the offered table's file, which the form then shows chosen.
+            braille += std::string(setting.key) + "=" + installedTable(found->second)->file + "\n";
+        } else if (isTranslatorOption(setting)) {
+            braille += std::string(setting.key) + "=" + found->second + "\n";
+        } else {
             text += std::string(setting.key) + "=" + found->second + "\r\n";
         }
     }
+    // Both files or neither: the Braille file written first goes back to what it was when the
+    // other cannot be written.
+    const std::optional<std::string> formerBraille = readWholeFile(brailleFile(printer));
+    if (!formerBraille && errno != ENOENT) {
+        return "Cannot read the Braille settings in effect, " + brailleFile(printer) + ": " +
+               std::strerror(errno);
+    }
+    if (std::optional<std::string> why = replaceFile(brailleFile(printer), braille)) {
+        return "Cannot save the settings: " + *why;
+    }
     if (std::optional<std::string> why = replaceFile(savedFile(printer), text)) {
+        if (formerBraille) {
+            replaceFile(brailleFile(printer), *formerBraille);
+        } else {
+            std::remove(brailleFile(printer).c_str());
+        }
         return "Cannot save the settings: " + *why;
     }
     return std::nullopt;
+}
+
+BrailleChoice brailleChoice(const SettingValues& values) {
+    auto table = values.find("brailletable");
+    return {table == values.end() || table->second.empty() ? serverDefaultTable() : table->second,
+            countOr(values, "cellsperline", defaultCellsPerLine),
+            countOr(values, "linesperpage", defaultLinesPerPage)};
+}
+
+BrailleInEffect brailleInEffect(pappl_printer_t* printer) {
+    std::optional<SettingValues> values = readBraille(printer);
+    if (!values) {
+        return {std::nullopt, "Cannot read the embosser's Braille settings, " +
+                                  brailleFile(printer) + ": " + std::strerror(errno)};
+    }
+    for (const auto& [key, value] : *values) {
+        if (std::optional<std::string> problem = settingProblem(key, value)) {
+            return {std::nullopt, "The embosser's Braille settings in " + brailleFile(printer) +
+                                      " are no longer good: " + *problem};
+        }
+    }
+    return {brailleChoice(*values), ""};
+}
+
+std::vector<std::string> translatorOptions(const BrailleChoice& choice) {
+    return {"/TAB:" + choice.table, "/CPL:" + std::to_string(choice.cellsPerLine),
+            "/LPP:" + std::to_string(choice.linesPerPage)};
 }

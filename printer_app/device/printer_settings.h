@@ -1,7 +1,9 @@
 // The embosser's settings as an administrator edits them on the web: the tactform.ini keys that
 // concern the line and the copies, read, checked and written with the configuration reader's
-// own rules. Once saved they live in a file of the printer's own in the application's spool
-// folder, which from then on takes the place of the config= file of the device URI.
+// own rules, and the Braille its jobs are translated into. Once saved, the keys live in a file
+// of the printer's own in the application's spool folder, which from then on takes the place of
+// the config= file of the device URI; the Braille lives in a second file of the printer's, as
+// the translator gets it on its command line rather than from tactform.ini.
 #pragma once
 
 #include <pappl/pappl.h>
@@ -17,13 +19,17 @@ void setSettingsFolder(const std::string& folder);
 
 // A key edited here, and what the settings form says of it.
 struct EditableSetting {
-    // 1 or 0; a text the configuration reader checks; a parity's number.
-    enum class Kind { onOff, text, parity };
+    // 1 or 0; a text the configuration reader checks; a parity's number; an installed Braille
+    // table's file; a number of cells or lines the paper holds.
+    enum class Kind { onOff, text, parity, brailleTable, cells, lines };
     const char* key;
     const char* label;
-    const char* hint;
+    std::string hint;
     Kind kind;
 };
+
+// Whether the key is one of the translator's options rather than a tactform.ini key.
+bool isTranslatorOption(const EditableSetting& setting);
 
 // The keys edited here, in the order they are shown and written.
 const std::vector<EditableSetting>& editableSettings();
@@ -43,5 +49,28 @@ SettingValues settingsInEffect(pappl_printer_t* printer);
 std::optional<std::string> settingProblem(const std::string& key, const std::string& value);
 
 // Saves values as the printer's settings, whole or not at all: the lines of the file in effect
-// that set no editable key are kept, the editable keys are written after them. Says what failed.
+// that set no editable key are kept, the editable keys are written after them, and the
+// translator's options go to their own file. Says what failed.
 std::optional<std::string> saveSettings(pappl_printer_t* printer, const SettingValues& values);
+
+// The Braille a printer's jobs are translated into: the saved choices, and where there are
+// none, the server's table and the usual page format.
+struct BrailleChoice {
+    std::string table;
+    int cellsPerLine;
+    int linesPerPage;
+};
+
+// The choice of values (a key left out or empty takes its default).
+BrailleChoice brailleChoice(const SettingValues& values);
+
+// The printer's choice in effect; nothing, with why, when its file cannot be read or holds a
+// value no longer good (a table since removed).
+struct BrailleInEffect {
+    std::optional<BrailleChoice> choice;
+    std::string problem;
+};
+BrailleInEffect brailleInEffect(pappl_printer_t* printer);
+
+// The translator's options for a choice, in tactwrap's hands passed on as they are.
+std::vector<std::string> translatorOptions(const BrailleChoice& choice);

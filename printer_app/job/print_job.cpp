@@ -96,7 +96,9 @@ unsigned linesOf(const std::string& file) {
     return lines;
 }
 
-Document writePdfDocument(pappl_job_t* job, const JobFolder& folder, StopSwitch& stopSwitch) {
+// brailleTable: the embosser's, whose language pictures are read in.
+Document writePdfDocument(pappl_job_t* job, const JobFolder& folder, StopSwitch& stopSwitch,
+                          const std::string& brailleTable) {
     const std::string text = folder / "pdf-text", pictures = folder / "pdf-pictures";
     if (std::optional<std::string> why = takePdfText(papplJobGetFilename(job), text, pictures,
                                                      folder.path(), stopSwitch)) {
@@ -105,7 +107,8 @@ Document writePdfDocument(pappl_job_t* job, const JobFolder& folder, StopSwitch&
     // The pages without text are pictures of their text, as a scan is.
     if (const unsigned count = linesOf(pictures)) {
         return readPictures(recognisePdfPages(papplJobGetFilename(job), text, pictures, count,
-                                              folder / documentName, folder.path(), stopSwitch));
+                                              folder / documentName,
+                                              folder.path(), brailleTable, stopSwitch));
     }
     std::error_code error;
     fs::rename(text, folder / documentName, error);
@@ -114,13 +117,15 @@ Document writePdfDocument(pappl_job_t* job, const JobFolder& folder, StopSwitch&
 }
 
 Document writeDocument(pappl_job_t* job, DocumentKind kind, const JobFolder& folder,
-                       StopSwitch& stopSwitch, const std::vector<std::string>& pictures) {
-    if (kind == DocumentKind::pdf) return writePdfDocument(job, folder, stopSwitch);
+                       StopSwitch& stopSwitch, const std::vector<std::string>& pictures,
+                       const std::string& brailleTable) {
+    if (kind == DocumentKind::pdf) return writePdfDocument(job, folder, stopSwitch, brailleTable);
     if (kind == DocumentKind::pictures) {
         // A JPEG or PNG document is a picture job of one page.
         const std::vector<std::string> pages =
             pictures.empty() ? std::vector<std::string>{papplJobGetFilename(job)} : pictures;
-        return readPictures(recognisePages(pages, folder / documentName, folder.path(), stopSwitch));
+        return readPictures(
+            recognisePages(pages, folder / documentName, folder.path(), brailleTable, stopSwitch));
     }
     std::error_code error;
     fs::copy_file(papplJobGetFilename(job), folder / documentName, error);
@@ -170,13 +175,18 @@ bool printOnItsLine(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
     if (std::optional<std::string> why = writeSettings(inEffect, folder)) {
         return fail(job, deviceUri, *why);
     }
+    // No child runs on Braille settings that cannot be read.
+    const BrailleInEffect braille = brailleInEffect(papplJobGetPrinter(job));
+    if (!braille.choice) return fail(job, deviceUri, braille.problem);
     JobStop stop(job);
-    const Document document = writeDocument(job, kind, folder, stop.stopSwitch(), pictures);
+    const Document document =
+        writeDocument(job, kind, folder, stop.stopSwitch(), pictures, braille.choice->table);
     if (document.failure) return fail(job, deviceUri, *document.failure);
 
     const int copies = copiesOf(job);
-    const TactwrapRuns plan =
-        tactwrapRuns(kind, copies, documentName, {std::string("@") + portSettingsName});
+    const TactwrapRuns plan = tactwrapRuns(kind, copies, documentName,
+                                           {std::string("@") + portSettingsName},
+                                           translatorOptions(*braille.choice));
     const auto& runs = plan.runs;
     const std::string program = programBesideThisOne("tactwrap");
     int announced = 0;  // the copies tactwrap has named so far, in order

@@ -8,7 +8,8 @@ std::optional<DocumentKind> documentKind(std::string_view mimeType) {
 }
 
 TactwrapRuns tactwrapRuns(DocumentKind kind, int copies, const std::string& document,
-                          const std::vector<std::string>& extraArguments) {
+                          const std::vector<std::string>& extraArguments,
+                          const std::vector<std::string>& translatorOptions) {
     TactwrapRuns result;
     auto add = [&](std::vector<std::string> run) {
         run.insert(run.end(), extraArguments.begin(), extraArguments.end());
@@ -18,7 +19,12 @@ TactwrapRuns tactwrapRuns(DocumentKind kind, int copies, const std::string& docu
     switch (kind) {
         case DocumentKind::text:
         case DocumentKind::pdf:
-        case DocumentKind::pictures: add({document, copiesOption}); break;
+        case DocumentKind::pictures: {
+            std::vector<std::string> run{document, copiesOption};
+            run.insert(run.end(), translatorOptions.begin(), translatorOptions.end());
+            add(std::move(run));
+            break;
+        }
         case DocumentKind::embosserFile: add({document, "/RAW", copiesOption}); break;
         case DocumentKind::plainBraille:
             // /RAW cuts a header's and a trailer's worth of bytes from every copy but the first

@@ -44,7 +44,9 @@ struct TactwrapRuns {
     bool copyPerRun = false;  // each run prints one copy of the job ("Copy 1 of 1" to tactwrap)
 };
 
-// extraArguments (settings files) end each run's list. A PDF's runs, and a picture job's, are
-// those of its text.
+// extraArguments (settings files) end each run's list. translatorOptions (the Braille) follow
+// the copies of a run that translates: a file already in Braille goes to the line as it is. A
+// PDF's runs, and a picture job's, are those of its text.
 TactwrapRuns tactwrapRuns(DocumentKind kind, int copies, const std::string& document,
-                          const std::vector<std::string>& extraArguments);
+                          const std::vector<std::string>& extraArguments,
+                          const std::vector<std::string>& translatorOptions);

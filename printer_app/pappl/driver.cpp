@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device/braille_paper.h"
 #include "device/embosser_device.h"
 #include "job/print_job.h"
 #include "job/raster_job.h"
@@ -10,15 +11,6 @@
 
 pappl_pr_driver_t embosserDriver = {"varnok_d2", "VARNOK D2", "MFG:VARNOK;MDL:D2;CMD:TEXT;",
                                     nullptr};
-
-namespace {
-
-// Braille paper, 11 by 11.5 inches, in hundredths of millimetres.
-constexpr const char* brailleMedia = "oe_braille_11x11.5in";
-constexpr int paperWidth = 27940, paperLength = 29210;
-
-
-}  // namespace
 
 const char* typeOfDocument(const unsigned char* header, size_t size, void*) {
     // Text holds no NUL byte; a document of no format PAPPL knows that looks like text is the

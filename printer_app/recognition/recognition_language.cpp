@@ -9,14 +9,27 @@ constexpr const char* english = "eng";
 
 // liblouis names a table after its language's two-letter code (ISO 639-1); Tesseract names its
 // data after the three-letter one (ISO 639-2/T).
-constexpr std::pair<const char*, const char*> languages[] = {
-    {"ar", "ara"}, {"bg", "bul"}, {"ca", "cat"}, {"cs", "ces"}, {"cy", "cym"}, {"da", "dan"},
-    {"de", "deu"}, {"el", "ell"}, {"en", "eng"}, {"eo", "epo"}, {"es", "spa"}, {"et", "est"},
-    {"fa", "fas"}, {"fi", "fin"}, {"fr", "fra"}, {"ga", "gle"}, {"he", "heb"}, {"hi", "hin"},
-    {"hr", "hrv"}, {"hu", "hun"}, {"is", "isl"}, {"it", "ita"}, {"ko", "kor"}, {"lt", "lit"},
-    {"lv", "lav"}, {"mt", "mlt"}, {"nb", "nor"}, {"nl", "nld"}, {"no", "nor"}, {"pl", "pol"},
-    {"pt", "por"}, {"ro", "ron"}, {"ru", "rus"}, {"sk", "slk"}, {"sl", "slv"}, {"sr", "srp"},
-    {"sv", "swe"}, {"tr", "tur"}, {"uk", "ukr"}, {"vi", "vie"},
+struct Language {
+    const char* twoLetters;  // liblouis's
+    const char* tesseract;
+    const char* name;
+};
+
+constexpr Language languages[] = {
+    {"ar", "ara", "Arabic"}, {"bg", "bul", "Bulgarian"}, {"ca", "cat", "Catalan"},
+    {"cs", "ces", "Czech"}, {"cy", "cym", "Welsh"}, {"da", "dan", "Danish"},
+    {"de", "deu", "German"}, {"el", "ell", "Greek"}, {"en", "eng", "English"},
+    {"eo", "epo", "Esperanto"}, {"es", "spa", "Spanish"}, {"et", "est", "Estonian"},
+    {"fa", "fas", "Persian"}, {"fi", "fin", "Finnish"}, {"fr", "fra", "French"},
+    {"ga", "gle", "Irish"}, {"he", "heb", "Hebrew"}, {"hi", "hin", "Hindi"},
+    {"hr", "hrv", "Croatian"}, {"hu", "hun", "Hungarian"}, {"is", "isl", "Icelandic"},
+    {"it", "ita", "Italian"}, {"ko", "kor", "Korean"}, {"lt", "lit", "Lithuanian"},
+    {"lv", "lav", "Latvian"}, {"mt", "mlt", "Maltese"}, {"nb", "nor", "Norwegian"},
+    {"nl", "nld", "Dutch"}, {"no", "nor", "Norwegian"}, {"pl", "pol", "Polish"},
+    {"pt", "por", "Portuguese"}, {"ro", "ron", "Romanian"}, {"ru", "rus", "Russian"},
+    {"sk", "slk", "Slovak"}, {"sl", "slv", "Slovenian"}, {"sr", "srp", "Serbian"},
+    {"sv", "swe", "Swedish"}, {"tr", "tur", "Turkish"}, {"uk", "ukr", "Ukrainian"},
+    {"vi", "vie", "Vietnamese"},
 };
 
 // The language code a table's file name starts with: "de" of "de-g2.ctb", "en" of
@@ -40,10 +53,17 @@ std::string recognitionLanguage(std::string_view brailleTable,
         brailleTable = comma == std::string_view::npos ? "" : brailleTable.substr(comma + 1);
         std::string code(codeOf(table));
         for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (const auto& [twoLetters, tesseract] : languages) {
-            if (code != twoLetters) continue;
-            return installed(tesseract) ? tesseract : english;
+        for (const Language& language : languages) {
+            if (code != language.twoLetters) continue;
+            return installed(language.tesseract) ? language.tesseract : english;
         }
     }
     return english;
+}
+
+std::string languageName(std::string_view tesseract) {
+    for (const Language& language : languages) {
+        if (tesseract == language.tesseract) return language.name;
+    }
+    return std::string(tesseract);
 }

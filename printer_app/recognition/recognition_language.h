@@ -12,3 +12,6 @@
 // that names no language.
 std::string recognitionLanguage(std::string_view brailleTable,
                                 const std::function<bool(const std::string&)>& installed);
+
+// The language in English words, e.g. "German" for "deu"; the name as given for one not known.
+std::string languageName(std::string_view tesseract);

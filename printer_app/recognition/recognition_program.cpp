@@ -1,6 +1,8 @@
 #include "recognition/recognition_program.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "job/program_limits.h"
 #include "recognition/recognition_limits.h"
@@ -40,8 +42,9 @@ ChildLimits recognitionLimits(unsigned pages) {
 }
 
 Recognition recognisePages(const std::vector<std::string>& pageFiles, const std::string& textFile,
-                           const std::string& workDir, StopSwitch& stopSwitch) {
-    std::vector<std::string> arguments{textFile};
+                           const std::string& workDir, const std::string& brailleTable,
+                           StopSwitch& stopSwitch) {
+    std::vector<std::string> arguments{"--table=" + brailleTable, textFile};
     arguments.insert(arguments.end(), pageFiles.begin(), pageFiles.end());
     return recognise(std::move(arguments), static_cast<unsigned>(pageFiles.size()), workDir,
                      stopSwitch);
@@ -50,7 +53,32 @@ Recognition recognisePages(const std::vector<std::string>& pageFiles, const std:
 Recognition recognisePdfPages(const std::string& pdfFile, const std::string& pdfText,
                               const std::string& picturesFile, unsigned pictures,
                               const std::string& textFile, const std::string& workDir,
-                              StopSwitch& stopSwitch) {
-    return recognise({textFile, "--pdf", pdfFile, pdfText, picturesFile}, pictures, workDir,
-                     stopSwitch);
+                              const std::string& brailleTable, StopSwitch& stopSwitch) {
+    return recognise({"--table=" + brailleTable, textFile, "--pdf", pdfFile, pdfText, picturesFile},
+                     pictures, workDir, stopSwitch);
+}
+
+LanguageAnswer recognitionLanguageOf(const std::string& brailleTable) {
+    static std::mutex guard;
+    static std::map<std::string, std::string> known;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        auto found = known.find(brailleTable);
+        if (found != known.end()) return {found->second, ""};
+    }
+    const ChildLimits limits = recognitionLimits(1);
+    ChildRun run{programBesideThisOne("tactwrap-recognize"),
+                 {"--table=" + brailleTable, "--language"}, "/", {}, limits};
+    std::string language;
+    StopSwitch unstopped;
+    RunOutcome outcome = superviseChild(
+        run, [&](std::string_view line) { language = std::string(line); }, unstopped);
+    if (outcome.status != 0 || language.empty()) {
+        return {"", outcome.lastError.empty()
+                        ? whyItFailed(outcome, limits, recognitionOutOfMemory, "the recognition")
+                        : outcome.lastError};
+    }
+    std::lock_guard<std::mutex> lock(guard);
+    known[brailleTable] = language;
+    return {language, ""};
 }

@@ -15,14 +15,24 @@ struct Recognition {
     std::vector<PageReport> pages;       // what became of each page, in order
 };
 
-// Reads the pages at pageFiles (pages 1, 2, ..., as page_image.h keeps them) and writes their
-// text to textFile, in workDir; stopSwitch stops it.
+// Reads the pages at pageFiles (pages 1, 2, ..., as page_image.h keeps them) in the language of
+// brailleTable, the embosser's, and writes their text to textFile, in workDir; stopSwitch stops
+// it.
 Recognition recognisePages(const std::vector<std::string>& pageFiles, const std::string& textFile,
-                           const std::string& workDir, StopSwitch& stopSwitch);
+                           const std::string& workDir, const std::string& brailleTable,
+                           StopSwitch& stopSwitch);
 
 // Writes the text of pdfFile to textFile: its own text, pdfText, with the pages that
 // picturesFile lists (writePdfText's, `pictures` of them) read and put in their places.
 Recognition recognisePdfPages(const std::string& pdfFile, const std::string& pdfText,
                               const std::string& picturesFile, unsigned pictures,
                               const std::string& textFile, const std::string& workDir,
-                              StopSwitch& stopSwitch);
+                              const std::string& brailleTable, StopSwitch& stopSwitch);
+
+// The language pictures are read in for an embosser of brailleTable, as Tesseract names it,
+// asked of the recognition program once for each table; nothing, with why, when it cannot say.
+struct LanguageAnswer {
+    std::string language;
+    std::string problem;
+};
+LanguageAnswer recognitionLanguageOf(const std::string& brailleTable);

@@ -7,6 +7,8 @@
 //   tactwrap-recognize [--table=TABLE] TEXT --pdf PDF PDFTEXT PICTURES
 //       PDFTEXT: the text of the PDF's pages that have text; PICTURES: a line "PAGE OFFSET" for
 //       each page without, whose text goes at that byte of PDFTEXT (pdf_text.h).
+//   tactwrap-recognize [--table=TABLE] --language
+//       Says which language's data it would read in, as Tesseract names it, on standard output.
 //
 // TABLE, the embosser's Braille table, chooses the language. The text goes to TEXT; a line for
 // each page goes to standard output (recognition_messages.h). On failure it says why on standard
@@ -291,10 +293,20 @@ int main(int argc, char* argv[]) {
         table = args[0].substr(8);
         args.erase(args.begin());
     }
+    if (args.size() == 1 && args[0] == "--language") {
+        TextReader reader(table);
+        if (!reader.problem().empty()) {
+            std::fprintf(stderr, "%s\n", reader.problem().c_str());
+            return 1;
+        }
+        std::printf("%s\n", reader.language().c_str());
+        return 0;
+    }
     const bool pdf = args.size() == 5 && args[1] == "--pdf";
     if (args.size() < 2 || (args[1] == "--pdf" && !pdf)) {
         std::fputs("usage: tactwrap-recognize [--table=TABLE] TEXT PAGE...\n"
-                   "       tactwrap-recognize [--table=TABLE] TEXT --pdf PDF PDFTEXT PICTURES\n",
+                   "       tactwrap-recognize [--table=TABLE] TEXT --pdf PDF PDFTEXT PICTURES\n"
+                   "       tactwrap-recognize [--table=TABLE] --language\n",
                    stderr);
         return 2;
     }

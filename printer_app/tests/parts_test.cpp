@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
+#include "braille/braille_tables.h"
 #include "device/embosser_device.h"
 #include "driver/copy_line.h"
 #include "job/copy_message.h"
@@ -83,6 +85,22 @@ TEST(PrinterAppParts, SettingsAreCheckedAsTheConfigurationReaderReadsThem) {
         {"pausecommand", "27;80", "cannot hold"},
         {"pausecommand", "27,80\r\nbaudrate=1", "cannot hold"},
         {"reset", tooLong.c_str(), "cannot hold"},
+        // The Braille: an installed table, by its file or its name, and what the paper holds.
+        {"brailletable", "de-g0.utb", nullptr},
+        {"brailletable", "/usr/share/liblouis/tables/de-g0.utb", nullptr},
+        {"brailletable", "/etc/passwd", "No Braille table of this name is installed"},
+        {"brailletable", "de-g9.utb", "No Braille table of this name is installed"},
+        {"cellsperline", "32", nullptr},
+        {"cellsperline", "45", nullptr},
+        {"cellsperline", "46", "At most 45 cells fit on a line: the embosser's paper is 11 inches"},
+        {"cellsperline", "0", "at least 1 cell"},
+        {"cellsperline", "thirty", "Give a whole number of cells, such as 40: \"thirty\""},
+        {"cellsperline", "-3", "whole number"},
+        {"cellsperline", "0x20", "whole number"},
+        {"cellsperline", "99999999999", "whole number"},
+        {"linesperpage", "29", nullptr},
+        {"linesperpage", "30", "At most 29 lines fit on a page: the embosser's paper is 11.5 inches"},
+        {"linesperpage", "2.5", "Give a whole number of lines, such as 25"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -92,6 +110,96 @@ TEST(PrinterAppParts, SettingsAreCheckedAsTheConfigurationReaderReadsThem) {
             EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
         }
     }
+}
+
+// liblouis's tables as people name them, and the table a new embosser starts with.
+TEST(PrinterAppParts, BrailleTablesAreOfferedByTheirNames) {
+    const std::map<std::pair<std::string, std::string>, std::string> metadata{
+        {{"/t/de-g0.utb", "index-name"}, "German, uncontracted"},
+        {{"/t/de-g0.utb", "direction"}, "forward"},
+        {{"/t/back.utb", "index-name"}, "Reading back"},
+        {{"/t/back.utb", "direction"}, "backward"},
+        {{"/t/da-1.ctb", "index-name"}, "Danish, contracted"},
+        {{"/t/da-2.ctb", "index-name"}, "Danish, contracted"},
+        {{"/t/both.utb", "index-name"}, "Arabic, uncontracted"},
+        {{"/t/both.utb", "direction"}, "both"},
+    };
+    const TableInfo info = [&](const std::string& file, const char* key) -> std::optional<std::string> {
+        auto found = metadata.find({file, key});
+        if (found == metadata.end()) return std::nullopt;
+        return found->second;
+    };
+    // A file without an index name (an include) is not offered; the default always is.
+    const std::vector<BrailleTable> offered =
+        offeredTables({"/t/de-g0.utb", "/t/back.utb", "/t/include.cti", "/t/da-1.ctb",
+                       "/t/da-2.ctb", "/t/both.utb"},
+                      info);
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"/t/both.utb", "Arabic, uncontracted"},
+        {"/t/da-1.ctb", "Danish, contracted (da-1.ctb)"},
+        {"/t/da-2.ctb", "Danish, contracted (da-2.ctb)"},
+        {defaultBrailleTable, "English, U.S., contracted"},
+        {"/t/de-g0.utb", "German, uncontracted"},
+    };
+    ASSERT_EQ(offered.size(), expected.size());
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+        EXPECT_EQ(offered[i].file, expected[i].first);
+        EXPECT_EQ(offered[i].label, expected[i].second);
+    }
+
+    // The installed ones, from liblouis's own metadata.
+    ASSERT_TRUE(installedTable("de-g0.utb").has_value());
+    EXPECT_EQ(installedTable("de-g0.utb")->label, "German, uncontracted");
+    ASSERT_TRUE(installedTable(defaultBrailleTable).has_value());
+    EXPECT_EQ(installedTable(defaultBrailleTable)->label.rfind("English, U.S., contracted", 0), 0u);
+    EXPECT_FALSE(installedTable("").has_value());
+
+    struct Case {
+        const char* locale;
+        std::vector<std::string> queries;  // what liblouis is asked, in order
+        std::string table;
+    };
+    const std::string de = "language:de type:literary";
+    const Case cases[] = {
+        {"", {}, defaultBrailleTable},
+        {"C.UTF-8", {}, defaultBrailleTable},
+        {"POSIX", {}, defaultBrailleTable},
+        {"en_US.UTF-8", {}, defaultBrailleTable},
+        {"en", {}, defaultBrailleTable},
+        // A region liblouis has a table for, one it has none for, and no region.
+        {"de_CH.UTF-8", {de + " region:de-CH"}, "de-ch.ctb"},
+        {"de_AT.UTF-8@euro", {de + " region:de-AT", de}, "de.ctb"},
+        {"de", {de}, "de.ctb"},
+        {"en_GB.UTF-8", {"language:en type:literary region:en-GB"}, "en-gb.ctb"},
+        // A language it has no table for.
+        {"xx_YY.UTF-8", {"language:xx type:literary region:xx-YY", "language:xx type:literary"},
+         defaultBrailleTable},
+    };
+    // liblouis, with tables for German, Swiss German and British English.
+    const std::map<std::string, std::string> best{{de, "de.ctb"},
+                                                  {de + " region:de-CH", "de-ch.ctb"},
+                                                  {"language:en type:literary region:en-GB", "en-gb.ctb"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        std::vector<std::string> asked;
+        const std::string table = tableForLocale(c.locale, [&](const std::string& query) {
+            asked.push_back(query);
+            auto found = best.find(query);
+            return found == best.end() ? std::nullopt : std::optional<std::string>(found->second);
+        });
+        EXPECT_EQ(asked, c.queries);
+        EXPECT_EQ(table, c.table);
+    }
+}
+
+// The Braille reaches the translator as its options, the defaults where nothing was chosen.
+TEST(PrinterAppParts, TheBrailleChoiceBecomesTheTranslatorsOptions) {
+    EXPECT_EQ(translatorOptions(brailleChoice({})),
+              (std::vector<std::string>{"/TAB:" + serverDefaultTable(), "/CPL:40", "/LPP:25"}));
+    EXPECT_EQ(translatorOptions(brailleChoice({{"brailletable", "/x/de-g0.utb"},
+                                               {"cellsperline", "32"},
+                                               {"linesperpage", ""}})),
+              (std::vector<std::string>{"/TAB:/x/de-g0.utb", "/CPL:32", "/LPP:25"}));
 }
 
 TEST(PrinterAppParts, EachFormatGetsItsTactwrapRuns) {
@@ -108,6 +216,7 @@ TEST(PrinterAppParts, EachFormatGetsItsTactwrapRuns) {
     }
 
     const std::vector<std::string> extra{"@port.ini"};
+    const std::vector<std::string> braille{"/TAB:de-g0.utb", "/CPL:32", "/LPP:20"};
     struct Case {
         DocumentKind kind;
         int copies;
@@ -115,9 +224,10 @@ TEST(PrinterAppParts, EachFormatGetsItsTactwrapRuns) {
         bool copyPerRun;
     };
     const Case cases[] = {
-        {DocumentKind::text, 3, {{"doc", "/X:3", "@port.ini"}}, false},
-        {DocumentKind::pdf, 2, {{"doc", "/X:2", "@port.ini"}}, false},
-        {DocumentKind::pictures, 2, {{"doc", "/X:2", "@port.ini"}}, false},
+        // What is translated gets the Braille; what is Braille already does not.
+        {DocumentKind::text, 3, {{"doc", "/X:3", "/TAB:de-g0.utb", "/CPL:32", "/LPP:20", "@port.ini"}}, false},
+        {DocumentKind::pdf, 2, {{"doc", "/X:2", "/TAB:de-g0.utb", "/CPL:32", "/LPP:20", "@port.ini"}}, false},
+        {DocumentKind::pictures, 2, {{"doc", "/X:2", "/TAB:de-g0.utb", "/CPL:32", "/LPP:20", "@port.ini"}}, false},
         {DocumentKind::embosserFile, 2, {{"doc", "/RAW", "/X:2", "@port.ini"}}, false},
         // Whole copies one by one, and no pause command after the last.
         {DocumentKind::plainBraille, 3,
@@ -129,7 +239,7 @@ TEST(PrinterAppParts, EachFormatGetsItsTactwrapRuns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(c.kind) << ", " << c.copies << " copies");
-        TactwrapRuns plan = tactwrapRuns(c.kind, c.copies, "doc", extra);
+        TactwrapRuns plan = tactwrapRuns(c.kind, c.copies, "doc", extra, braille);
         EXPECT_EQ(plan.runs, c.runs);
         EXPECT_EQ(plan.copyPerRun, c.copyPerRun);
     }

@@ -1082,6 +1082,7 @@ TEST_F(PrinterApp, APictureOfATextIsEmbossedAsThatTextInEachPictureFormat) {
         int job = send(format.file, format.mimeType, copies);
         ASSERT_GT(job, 0) << app.log();
         std::string received = printed({job});
+        SCOPED_TRACE("the job's message: " + jobState(job).second);
         expectCloseTo(received, textPrint(text, copies), text);
         EXPECT_EQ(jobState(job).first, "completed") << jobState(job).second;
     }

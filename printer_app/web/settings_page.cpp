@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "braille/braille_tables.h"
+#include "device/braille_paper.h"
+#include "device/printer_settings.h"
 #include "page.h"
 #include "pages.h"
-#include "device/printer_settings.h"
+#include "recognition/recognition_language.h"
+#include "recognition/recognition_program.h"
 #include "settings/text.h"
 
 namespace {
@@ -17,9 +21,25 @@ using Kind = EditableSetting::Kind;
 const std::pair<const char*, const char*> parities[] = {{"", "Not set"}, {"0", "None"},
                                                          {"1", "Odd"},     {"2", "Even"}};
 
+std::string tableInWords(const std::string& file) {
+    const std::optional<BrailleTable> table = installedTable(file);
+    return table ? table->label : file + " (not installed)";
+}
+
+std::string defaultTableInWords() {
+    return "This server's default: " + tableInWords(serverDefaultTable());
+}
+
 std::string shown(const EditableSetting& field, const SettingValues& values) {
     auto found = values.find(field.key);
     const std::string value = found == values.end() ? "" : found->second;
+    if (field.kind == Kind::brailleTable) {
+        return value.empty() ? defaultTableInWords() : tableInWords(value);
+    }
+    if (field.kind == Kind::cells || field.kind == Kind::lines) {
+        if (!value.empty()) return value;
+        return std::to_string(field.kind == Kind::cells ? defaultCellsPerLine : defaultLinesPerPage);
+    }
     if (field.kind == Kind::onOff) {
         return value == "0" ? "Off" : "On";
     }
@@ -49,9 +69,20 @@ std::string fieldHtml(const EditableSetting& field, const std::string& value,
                         (value == number ? " selected" : "") + ">" + name + "</option>";
             }
             html += "</select>\n";
+        } else if (field.kind == Kind::brailleTable) {
+            html += "<select id=\"" + key + "\" name=\"" + key + "\"" + describedBy +
+                    ">\n<option value=\"\">" + escaped(defaultTableInWords()) + "</option>\n";
+            for (const BrailleTable& table : installedTables()) {
+                html += "<option value=\"" + escaped(table.file) + "\"" +
+                        (value == table.file ? " selected" : "") + ">" + escaped(table.label) +
+                        "</option>\n";
+            }
+            html += "</select>\n";
         } else {
+            const bool count = field.kind == Kind::cells || field.kind == Kind::lines;
             html += "<input type=\"text\" id=\"" + key + "\" name=\"" + key + "\" value=\"" +
-                    escaped(value) + "\"" + describedBy + ">\n";
+                    escaped(value) + "\"" + (count ? " inputmode=\"numeric\"" : "") +
+                    describedBy + ">\n";
         }
     }
     html += "<p class=\"hint\" id=\"" + key + "-hint\">" + escaped(field.hint) + "</p>\n";
@@ -93,6 +124,12 @@ std::string settingsSummary(pappl_printer_t* printer) {
         html += std::string("<dt>") + field.label + "</dt><dd>" + escaped(shown(field, values)) +
                 "</dd>\n";
     }
+    // Pictures are read in the table's language where Tesseract has its data.
+    const LanguageAnswer language = recognitionLanguageOf(brailleChoice(values).table);
+    html += "<dt>Pictures are read as</dt><dd>" +
+            escaped(language.problem.empty() ? languageName(language.language) + " text"
+                                             : "Cannot tell: " + language.problem) +
+            "</dd>\n";
     return html + "</dl>\n";
 }
 

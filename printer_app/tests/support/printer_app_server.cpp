@@ -131,9 +131,14 @@ bool PrinterAppServer::restart() {
 }
 
 ProcessRequest PrinterAppServer::request(const std::vector<std::string>& arguments) const {
+    // The language, which chooses a new embosser's Braille table, is the same on every machine
+    // unless a test names one.
     Environment environment = {{"TMPDIR", dir_ / "tmp"},
                                {"HOME", dir_ / "home"},
-                               {"XDG_CONFIG_HOME", configHome_}};
+                               {"XDG_CONFIG_HOME", configHome_},
+                               {"LC_ALL", ""},
+                               {"LC_MESSAGES", ""},
+                               {"LANG", "C.UTF-8"}};
     environment.insert(environment.end(), environment_.begin(), environment_.end());
     ProcessRequest r = toolRequest(program_, arguments, dir_.path(), environment);
     if (geteuid() == 0) {

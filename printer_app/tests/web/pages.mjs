@@ -10,6 +10,9 @@
 //                                             embosser a job of three copies
 //   node pages.mjs settings <base URL>        a bad value named beside its field, then a new
 //                                             pause command (27,81) saved
+//   node pages.mjs braille <base URL>         bad cells and lines named beside their fields and
+//                                             nothing saved; then "German, uncontracted" chosen
+//                                             by its label, 32 cells and 20 lines saved and shown
 //   node pages.mjs remote <remote base URL> <base URL>
 //                                             a change from another computer: refused, and the
 //                                             settings are as they were
@@ -189,6 +192,51 @@ async function settings(page) {
   await openPrinter(page, 'embosser');
   check((await page.locator('main').innerText()).includes('27,81'),
         'the printer\'s page shows the new pause command');
+}
+
+async function braille(page) {
+  await openPrinter(page, 'embosser');
+  check(/Braille table\s+This server's default: English, U.S., contracted/.test(
+          await page.locator('main').innerText()),
+        'the embosser\'s page names the default table in words');
+  await page.getByRole('link', { name: 'Change the settings of embosser' }).click();
+  const table = page.getByLabel('Braille table');
+  const cells = page.getByLabel('Cells per line');
+  const lines = page.getByLabel('Lines per page');
+  await table.selectOption({ label: 'German, uncontracted' });
+  await cells.fill('60');
+  await lines.fill('twenty');
+  await page.getByRole('button', { name: 'Save settings' }).click();
+  await page.getByRole('alert').waitFor();
+  const reason = async (field) => (await page.locator(
+    '#' + (await field.getAttribute('aria-describedby')).split(' ')[1]).innerText());
+  check(await cells.getAttribute('aria-invalid') === 'true' &&
+        (await reason(cells)).includes('At most 45 cells fit on a line'),
+        `too many cells are named beside their field, saying why: ${await reason(cells)}`);
+  check(await lines.getAttribute('aria-invalid') === 'true' &&
+        (await reason(lines)).includes('Give a whole number of lines'),
+        `lines that are no number are named beside their field: ${await reason(lines)}`);
+  check(await table.getAttribute('aria-invalid') === null &&
+        (await table.inputValue()).endsWith('/de-g0.utb'),
+        'the good choice is not marked, and the form keeps it');
+  await openPrinter(page, 'embosser');
+  const unsaved = await page.locator('main').innerText();
+  check(/Braille table\s+This server's default/.test(unsaved) && /Cells per line\s+40/.test(unsaved),
+        'nothing was saved');
+  await page.getByRole('link', { name: 'Change the settings of embosser' }).click();
+  await table.selectOption({ label: 'German, uncontracted' });
+  await cells.fill('32');
+  await lines.fill('20');
+  await page.getByRole('button', { name: 'Save settings' }).click();
+  await page.getByRole('status').filter({ hasText: 'Settings saved' }).waitFor();
+  await openPrinter(page, 'embosser');
+  const shown = await page.locator('main').innerText();
+  check(/Braille table\s+German, uncontracted/.test(shown) && /Cells per line\s+32/.test(shown) &&
+        /Lines per page\s+20/.test(shown),
+        'the embosser\'s page names the table in words and shows 32 cells and 20 lines');
+  check(/Pictures are read as\s+German text/.test(shown),
+        'the embosser\'s page names the language pictures are read in');
+  console.log(`shown: ${shown.replace(/\s+/g, ' ')}`);
 }
 
 async function remote(page) {
@@ -392,11 +440,11 @@ async function screenshot(page) {
 }
 
 const modes = {
-  accessibility, status, settings, remote, login, 'password-ends-sessions': passwordEndsSessions,
+  accessibility, status, settings, braille, remote, login, 'password-ends-sessions': passwordEndsSessions,
   throttle, screenshot,
 };
 if (!modes[mode] || !base) {
-  console.error('usage: node pages.mjs accessibility|status|settings|remote|login|' +
+  console.error('usage: node pages.mjs accessibility|status|settings|braille|remote|login|' +
                 'password-ends-sessions|throttle|screenshot URL [...]');
   process.exit(100);
 }
