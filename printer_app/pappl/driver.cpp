@@ -49,6 +49,8 @@ bool embosserDriverData(pappl_system_t*, const char* driverName, const char*, co
     // Both sides are embossed as the translator lays them out; to clients it is one stream.
     data->sides_supported = PAPPL_SIDES_ONE_SIDED;
     data->sides_default = PAPPL_SIDES_ONE_SIDED;
+    // The translator lays the pages out upright; "none" is no orientation to IPP Everywhere.
+    data->orient_default = IPP_ORIENT_PORTRAIT;
     useRasterJobs(*data);
     data->num_media = 1;
     data->media[0] = brailleMedia;

@@ -123,6 +123,8 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
     EXPECT_EQ(setOf(shown(o.out, "document-format-supported").value_or("")), printed) << o.out;
     EXPECT_EQ(commandSets(shown(o.out, "printer-device-id").value_or("")), printedCommandSets)
         << o.out;
+    // IPP Everywhere clients check for a page orientation of the printer's own.
+    EXPECT_EQ(shown(o.out, "orientation-requested-default").value_or(""), "portrait") << o.out;
 }
 
 // Get-Printers puts each printer's attributes in a group of its own, and every printer says
