@@ -23,7 +23,6 @@ using Clock = std::chrono::steady_clock;
 // job is active; an entry goes once its job is no longer active).
 struct Entry {
     uint64_t order = 0;      // its place in the order of creation, which is acceptance's
-    int printer = 0;
     bool accepted = false;   // its document is there, and it is saved
     bool printed = false;    // its print callback has run
     bool printing = false;   // its print callback runs now
@@ -143,7 +142,6 @@ Decision decide(const Scan& scan) {
     pendingByLine.clear();
     for (const SeenJob& seen : scan.jobs) {
         Entry& entry = entryOf(seen.job);
-        entry.printer = seen.printer;
         if (!entry.accepted && !seen.document.empty()) {
             entry.accepted = true;
             entry.document = seen.document;
@@ -167,7 +165,7 @@ Decision decide(const Scan& scan) {
         const bool nextEnded = next == active.end() || (known[held.next].printed &&
                                                         !known[held.next].printing);
         const bool nextPrints = next != active.end() && known[held.next].printing;
-        const bool tooLong = Clock::now() - held.since > longestMomentaryHold;
+        const bool tooLong = now - held.since > longestMomentaryHold;
         if (!nextEnded && !nextPrints && mayPrint && !tooLong) {
             ++hold;
             continue;
@@ -184,7 +182,7 @@ Decision decide(const Scan& scan) {
             continue;
         }
         decision.release.push_back(stillHeld.front());
-        held = {stillHeld.front(), {stillHeld.begin() + 1, stillHeld.end()}, Clock::now()};
+        held = {stillHeld.front(), {stillHeld.begin() + 1, stillHeld.end()}, now};
         ++hold;
     }
     changed.notify_all();  // the line waiters see the pending jobs anew

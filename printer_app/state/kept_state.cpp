@@ -142,26 +142,19 @@ bool retryFailedSave(pappl_system_t* system, void*) {
     return true;
 }
 
-void restorePlace(pappl_system_t* system, const SavedPlace& place) {
-    if (!place.dnsSdName.empty()) papplSystemSetDNSSDName(system, place.dnsSdName.c_str());
-    papplSystemSetLocation(system, orNull(place.location));
-    papplSystemSetGeoLocation(system, orNull(place.geoLocation));
-    papplSystemSetOrganization(system, orNull(place.organization));
-    papplSystemSetOrganizationalUnit(system, orNull(place.organizationalUnit));
+template <typename Owner>
+void restorePlace(Owner* owner, const SavedPlace& place, void (*dnsSd)(Owner*, const char*),
+                  void (*location)(Owner*, const char*), void (*geo)(Owner*, const char*),
+                  void (*organization)(Owner*, const char*), void (*unit)(Owner*, const char*),
+                  void (*contactTo)(Owner*, pappl_contact_t*)) {
+    if (!place.dnsSdName.empty()) dnsSd(owner, place.dnsSdName.c_str());
+    location(owner, orNull(place.location));
+    geo(owner, orNull(place.geoLocation));
+    organization(owner, orNull(place.organization));
+    unit(owner, orNull(place.organizationalUnit));
     pappl_contact_t contact{};
     setContact(contact, place.contact);
-    papplSystemSetContact(system, &contact);
-}
-
-void restorePlace(pappl_printer_t* printer, const SavedPlace& place) {
-    if (!place.dnsSdName.empty()) papplPrinterSetDNSSDName(printer, place.dnsSdName.c_str());
-    papplPrinterSetLocation(printer, orNull(place.location));
-    papplPrinterSetGeoLocation(printer, orNull(place.geoLocation));
-    papplPrinterSetOrganization(printer, orNull(place.organization));
-    papplPrinterSetOrganizationalUnit(printer, orNull(place.organizationalUnit));
-    pappl_contact_t contact{};
-    setContact(contact, place.contact);
-    papplPrinterSetContact(printer, &contact);
+    contactTo(owner, &contact);
 }
 
 // A job of a former run, in its place again. What its progress record says decides: a
@@ -199,7 +192,9 @@ void restoreJob(pappl_system_t* system, pappl_printer_t* printer, const SavedJob
 }
 
 void restore(pappl_system_t* system, const SavedState& state) {
-    restorePlace(system, state.place);
+    restorePlace(system, state.place, papplSystemSetDNSSDName, papplSystemSetLocation,
+                 papplSystemSetGeoLocation, papplSystemSetOrganization,
+                 papplSystemSetOrganizationalUnit, papplSystemSetContact);
     for (const SavedPrinter& saved : state.printers) {
         pappl_printer_t* printer =
             papplPrinterCreate(system, saved.id, saved.name.c_str(), saved.driver.c_str(),
@@ -209,7 +204,9 @@ void restore(pappl_system_t* system, const SavedState& state) {
                      saved.name.c_str());
             continue;
         }
-        restorePlace(printer, saved.place);
+        restorePlace(printer, saved.place, papplPrinterSetDNSSDName, papplPrinterSetLocation,
+                     papplPrinterSetGeoLocation, papplPrinterSetOrganization,
+                     papplPrinterSetOrganizationalUnit, papplPrinterSetContact);
         papplPrinterSetPrintGroup(printer, orNull(saved.printGroup));
         // PAPPL would start a printer's newest job first, and before the system runs: the
         // printer waits, paused, until the queue starts its jobs in their order.

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/app_clients.h"
 #include "support/ipp_answer.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
@@ -23,8 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string ippTests = IPP_TESTS_DIR;
-const std::string localhost = "127.0.0.1";
 constexpr auto stateTimeout = std::chrono::seconds(60);
 
 bool refusal(const std::string& status) {
@@ -94,17 +93,6 @@ protected:
         return state;
     }
 
-    // Posts a form from address as a browser would: with the session field of a page that
-    // address has loaded (the embosser's settings, open to everyone to look at).
-    HttpAnswer post(const std::string& address, const std::string& path,
-                    std::vector<std::pair<std::string, std::string>> fields) const {
-        HttpAnswer page = httpRequest(address, app.port(), "GET", "/settings?id=1");
-        std::optional<std::string> session = hiddenField(page.body, "session");
-        EXPECT_TRUE(session) << page.status << page.body;
-        fields.insert(fields.begin(), {"session", session.value_or("")});
-        return httpRequest(address, app.port(), "POST", path, {}, formBody(fields));
-    }
-
     PrinterAppServer app{Listen::everywhere};
     std::optional<std::string> other = otherAddress();
     Pty line;
@@ -128,7 +116,7 @@ TEST_F(Strangers, WebFormsFromAnotherComputerAreRefusedAndChangeNothing) {
     const std::string settingsBefore = httpRequest(localhost, app.port(), "GET", "/settings?id=1").body;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        HttpAnswer answer = post(*other, c.path, c.fields);
+        HttpAnswer answer = postForm(app, *other, c.path, c.fields);
         EXPECT_EQ(answer.status, 403) << answer.body;
         EXPECT_NE(answer.body.find("Nothing was changed"), std::string::npos) << answer.body;
         EXPECT_EQ(printers(), "embosser\n");
@@ -159,11 +147,12 @@ TEST_F(Strangers, WebFormsFromAnotherComputerAreRefusedAndChangeNothing) {
 }
 
 TEST_F(Strangers, WebFormsFromThisMachineAdministerWithoutALogin) {
-    HttpAnswer added = post(localhost, "/add", {{"name", "second"}, {"device", line.path()}});
+    HttpAnswer added =
+        postForm(app, localhost, "/add", {{"name", "second"}, {"device", line.path()}});
     EXPECT_EQ(added.status, 303) << added.body;
     EXPECT_EQ(printers(), "embosser\nsecond\n");
 
-    HttpAnswer changed = post(localhost, "/settings", newSettings);
+    HttpAnswer changed = postForm(app, localhost, "/settings", newSettings);
     EXPECT_EQ(changed.status, 200) << changed.body;
     EXPECT_NE(httpRequest(localhost, app.port(), "GET", "/settings?id=1").body.find("27,81"),
               std::string::npos);
@@ -177,7 +166,7 @@ TEST_F(Strangers, SettingsAreNotSavedOverASettingsFileThatCannotBeRead) {
         << app.log();
     std::vector<std::pair<std::string, std::string>> fields = newSettings;
     fields.front() = {"id", "2"};
-    HttpAnswer changed = post(localhost, "/settings", fields);
+    HttpAnswer changed = postForm(app, localhost, "/settings", fields);
     EXPECT_EQ(changed.status, 500) << changed.body;
     EXPECT_TRUE(changed.complete);
     EXPECT_NE(changed.body.find("Cannot read the settings in effect, " + missing),
@@ -226,7 +215,7 @@ TEST_F(Strangers, OnlyTheOwnerOrAnAdministratorChangesAJob) {
     }
     {
         SCOPED_TRACE("the web page's cancel button");
-        HttpAnswer answer = post(*other, "/cancel", {{"id", "1"}, {"job", id}});
+        HttpAnswer answer = postForm(app, *other, "/cancel", {{"id", "1"}, {"job", id}});
         EXPECT_EQ(answer.status, 403) << answer.body;
         EXPECT_EQ(jobState(job), "processing");
     }
@@ -256,7 +245,8 @@ TEST_F(Strangers, AJobThatHasEndedIsNotCancelledFromThePage) {
     ASSERT_GT(job, 0) << o;
     ASSERT_EQ(waitForJobState(job, "completed"), "completed") << app.log();
     for (int press = 0; press < 2; ++press) {
-        HttpAnswer answer = post(localhost, "/cancel", {{"id", "1"}, {"job", std::to_string(job)}});
+        HttpAnswer answer =
+            postForm(app, localhost, "/cancel", {{"id", "1"}, {"job", std::to_string(job)}});
         EXPECT_EQ(answer.status, 409) << answer.body;
         EXPECT_TRUE(answer.complete);
         EXPECT_NE(answer.body.find("Nothing was changed."), std::string::npos) << answer.body;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/app_clients.h"
 #include "support/ipp_answer.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
@@ -26,13 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string webTests = WEB_TESTS_DIR;
-const std::string ippTests = IPP_TESTS_DIR;
-const std::string localhost = "127.0.0.1";
 const std::string password = "open-sesame 42";
 const std::string settings = "[tactform]\r\npausecommand=27,80,\r\n";
-
-using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // The <input> tag of a page's field with the given id; empty when there is none.
 std::string inputTag(const std::string& page, const std::string& id) {
@@ -84,32 +80,8 @@ protected:
         return StartedProcess(request).wait();
     }
 
-    // Posts a form from address as a browser would: with the session field of a page that
-    // address has loaded (the embosser's settings, open to everyone to look at).
-    HttpAnswer post(const std::string& address, const std::string& path, Fields fields) const {
-        HttpAnswer page = httpRequest(address, app.port(), "GET", "/settings?id=1");
-        std::optional<std::string> session = hiddenField(page.body, "session");
-        EXPECT_TRUE(session) << page.status << page.body;
-        fields.insert(fields.begin(), {"session", session.value_or("")});
-        return httpRequest(address, app.port(), "POST", path, {}, formBody(fields));
-    }
-
     std::string base(const std::string& scheme, const std::string& address) const {
         return scheme + "://" + address + ":" + std::to_string(app.port());
-    }
-
-    // Runs pages.mjs, which ends itself within its own deadline; its output names each check.
-    ProcessResult browse(const std::vector<std::string>& arguments) const {
-        ProcessRequest request;
-        request.program = "/usr/bin/node";
-        request.args = {webTests + "/pages.mjs"};
-        request.args.insert(request.args.end(), arguments.begin(), arguments.end());
-        request.workDir = app.dir() / "browser";
-        fs::create_directories(request.workDir);
-        request.captureName = "browser";
-        request.input = Stream::nullDevice;
-        request.mergeErrorIntoOutput = true;
-        return StartedProcess(request).wait();
     }
 
     // An IPP operation on the printer from another computer, over TLS (ipps) or not, with
@@ -177,7 +149,8 @@ TEST_F(RemoteAdministration, ThePasswordPageSetsItOnThisMachineOnly) {
         HttpAnswer page = httpRequest(*other, app.port(), "GET", "/password");
         EXPECT_EQ(page.status, 403) << page.body;
         EXPECT_EQ(page.body.find("type=\"password\""), std::string::npos) << page.body;
-        HttpAnswer set = post(*other, "/password", {{"password", password}, {"repeat", password}});
+        HttpAnswer set =
+            postForm(app, *other, "/password", {{"password", password}, {"repeat", password}});
         EXPECT_EQ(set.status, 403) << set.body;
         EXPECT_FALSE(fs::exists(passwordFile()));
     }
@@ -193,7 +166,7 @@ TEST_F(RemoteAdministration, ThePasswordPageSetsItOnThisMachineOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         HttpAnswer set =
-            post(localhost, "/password", {{"password", c.password}, {"repeat", c.repeat}});
+            postForm(app, localhost, "/password", {{"password", c.password}, {"repeat", c.repeat}});
         EXPECT_EQ(set.status, 400) << set.body;
         const std::string field = c.badField;
         const std::string input = inputTag(set.body, field);
@@ -202,7 +175,8 @@ TEST_F(RemoteAdministration, ThePasswordPageSetsItOnThisMachineOnly) {
         EXPECT_NE(set.body.find("id=\"" + field + "-error\">Error: "), std::string::npos);
         EXPECT_FALSE(fs::exists(passwordFile()));
     }
-    HttpAnswer set = post(localhost, "/password", {{"password", password}, {"repeat", password}});
+    HttpAnswer set =
+        postForm(app, localhost, "/password", {{"password", password}, {"repeat", password}});
     EXPECT_EQ(set.status, 200) << set.body;
     EXPECT_NE(set.body.find("The administrator password is set"), std::string::npos) << set.body;
     ASSERT_TRUE(fs::exists(passwordFile()));
@@ -217,7 +191,7 @@ TEST_F(RemoteAdministration, OverPlainHttpTheLoginPageTakesNoPassword) {
     EXPECT_NE(page.body.find("href=\"" + base("https", *other) + "/login\""), std::string::npos)
         << page.body;
     // A password sent anyway is not checked: it has crossed the network in the clear.
-    HttpAnswer sent = post(*other, "/login", {{"password", password}});
+    HttpAnswer sent = postForm(app, *other, "/login", {{"password", password}});
     EXPECT_EQ(sent.status, 403) << sent.body;
     EXPECT_EQ(sent.headers.find("Set-Cookie"), std::string::npos) << sent.headers;
     EXPECT_EQ(app.log().find("Administrator logged in"), std::string::npos);
@@ -250,8 +224,8 @@ TEST_F(RemoteAdministration, OverIppAnotherComputerAdministersWithThePasswordOve
 
 TEST_F(RemoteAdministration, ALoginInTheBrowserChangesThePauseCommandAndAWrongOneNothing) {
     ASSERT_EQ(passwordCommand(password + "\n").exitStatus, 0);
-    ProcessResult o = browse({"login", base("https", *other), base("http", *other),
-                              base("http", localhost), password});
+    ProcessResult o = browse(app, {"login", base("https", *other), base("http", *other),
+                                   base("http", localhost), password});
     EXPECT_EQ(o.exitStatus, 0) << o.out << app.log();
     const std::string saved = app.dir() / "spool/printer-1-settings.ini";
     ASSERT_TRUE(fs::exists(saved)) << o.out;
@@ -266,15 +240,15 @@ TEST_F(RemoteAdministration, ANewPasswordEndsTheSessionsOfTheFormerOne) {
     for (const std::string& word : passwordCommandLine()) {
         command += (command.empty() ? "[\"" : ", \"") + word + "\"";
     }
-    ProcessResult o = browse({"password-ends-sessions", base("https", *other), password,
-                              command + "]"});
+    ProcessResult o = browse(app, {"password-ends-sessions", base("https", *other), password,
+                                   command + "]"});
     EXPECT_EQ(o.exitStatus, 0) << o.out << app.log();
     EXPECT_FALSE(fs::exists(app.dir() / "spool/printer-1-settings.ini"));
 }
 
 TEST_F(RemoteAdministration, AfterFiveWrongPasswordsTheAddressWaitsLongerEachTime) {
     ASSERT_EQ(passwordCommand(password + "\n").exitStatus, 0);
-    ProcessResult o = browse({"throttle", base("https", *other), password});
+    ProcessResult o = browse(app, {"throttle", base("https", *other), password});
     EXPECT_EQ(o.exitStatus, 0) << o.out << app.log();
     // Eight wrong passwords were checked; every try during a wait was refused unchecked.
     EXPECT_EQ(occurrences(app.log(), "Wrong administrator password from " + *other), 8u)

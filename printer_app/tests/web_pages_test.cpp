@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "reception.h"
+#include "support/app_clients.h"
 #include "support/ipp_answer.h"
 #include "support/job_watch.h"
 #include "support/printer_app_server.h"
@@ -25,9 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string webTests = WEB_TESTS_DIR;
-const std::string ippTests = IPP_TESTS_DIR;
-const std::string nodeProgram = "/usr/bin/node";
 const std::string settings = "[tactform]\r\nreset=27,64,0,27,82\r\npausecommand=27,80,\r\n";
 
 class WebPages : public ::testing::Test {
@@ -63,21 +61,6 @@ protected:
         return "http://" + host + ":" + std::to_string(app.port());
     }
 
-    // Runs pages.mjs, which ends itself within its own deadline; its output names each check.
-    ProcessResult browse(const std::vector<std::string>& arguments) const {
-        ProcessRequest request;
-        request.program = nodeProgram;
-        request.args = {webTests + "/pages.mjs"};
-        request.args.insert(request.args.end(), arguments.begin(), arguments.end());
-        // Its output is captured beside this folder, in the scratch folder.
-        request.workDir = app.dir() / "browser";
-        fs::create_directories(request.workDir);
-        request.captureName = "browser";
-        request.input = Stream::nullDevice;
-        request.mergeErrorIntoOutput = true;
-        return StartedProcess(request).wait();
-    }
-
     int send(const std::string& printer, int copies) const {
         return sendJob(app, "letter.txt", "text/plain", copies, printer, "alice");
     }
@@ -104,7 +87,7 @@ protected:
 
 TEST_F(WebPages, NoPageHasAnAccessibilityViolation) {
     sendWaitingJob();
-    ProcessResult o = browse({"accessibility", base()});
+    ProcessResult o = browse(app, {"accessibility", base()});
     EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
     EXPECT_EQ(occurrences(o.out, ": 0 violations"), 7u) << o.out;
     // The forms the browser sent leave it serving.
@@ -123,8 +106,8 @@ TEST_F(WebPages, StateJobsCancelAndAddingAnEmbosser) {
                                  "\"-d\", \"copies=3\", \"-f\", \"" + (app.dir() / "long.txt") +
                                  "\", \"" + app.printerUri("embosser") + "\", \"" + ippTests +
                                  "/print-job.test\"]";
-    ProcessResult o = browse({"status", base(), absentDevice(), std::to_string(waiting),
-                              sendLong});
+    ProcessResult o = browse(app, {"status", base(), absentDevice(), std::to_string(waiting),
+                                   sendLong});
     // The log's job lines come last, where a cut output still shows them.
     EXPECT_EQ(o.exitStatus, 0) << app.log() << o.out << o.err << "\njobs:\n" << jobLines(app.log());
     ProcessResult printers = app.command({"printers"});
@@ -132,7 +115,7 @@ TEST_F(WebPages, StateJobsCancelAndAddingAnEmbosser) {
 }
 
 TEST_F(WebPages, APauseCommandSetInTheBrowserReachesTheEmbosser) {
-    ProcessResult o = browse({"settings", base()});
+    ProcessResult o = browse(app, {"settings", base()});
     ASSERT_EQ(o.exitStatus, 0) << o.out << o.err;
     const int job = send("embosser", 2);
     ASSERT_GT(job, 0);
@@ -148,7 +131,7 @@ TEST_F(WebPages, AChangeFromAnotherComputerIsRefusedAndChangesNothing) {
     std::optional<std::string> address = otherAddress();
     if (!address) GTEST_SKIP() << "this machine has no address but loopback";
     sendWaitingJob();  // a job another computer must not be offered to cancel
-    ProcessResult o = browse({"remote", base(*address), base()});
+    ProcessResult o = browse(app, {"remote", base(*address), base()});
     EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
     EXPECT_EQ(occurrences(o.out, ": 0 violations"), 1u) << o.out;
     EXPECT_FALSE(fs::exists(app.dir() / "spool/printer-1-settings.ini"));

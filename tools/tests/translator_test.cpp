@@ -1,9 +1,12 @@
 // The stand-in translator on its own: Braille ASCII, page layout, file layout and failures.
 #include <gtest/gtest.h>
+#include <liblouis/liblouis.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "braille_ascii.h"
 #include "embosser_file.h"
 #include "programs.h"
 #include "temp_dir.h"
@@ -46,6 +49,78 @@ std::vector<std::string> split(const std::string& text, const std::string& separ
     }
     parts.push_back(text.substr(start));
     return parts;
+}
+
+// Braille cells as dot patterns (bit 0 is dot 1), a blank cell being 0.
+using Cells = std::vector<unsigned>;
+
+// UTF-8 for the input file; the texts here stay within the Basic Multilingual Plane.
+std::string utf8(const std::u32string& text) {
+    std::string bytes;
+    for (char32_t c : text) {
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes += static_cast<char>(0xc0 | (c >> 6));
+            bytes += static_cast<char>(0x80 | (c & 0x3f));
+        } else {
+            bytes += static_cast<char>(0xe0 | (c >> 12));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+            bytes += static_cast<char>(0x80 | (c & 0x3f));
+        }
+    }
+    return bytes;
+}
+
+// What liblouis itself makes of one line of text with table. Dots 7 and 8 are kept, so that
+// a cell the stand-in could not write in Braille ASCII shows as a difference.
+Cells louisCells(const std::string& table, const std::u32string& line) {
+    if (line.empty()) return {};  // liblouis fails on nothing to translate
+    std::vector<widechar> input(line.begin(), line.end());
+    std::vector<widechar> output(input.size() * 4 + 16);
+    int inputLength = static_cast<int>(input.size());
+    int outputLength = static_cast<int>(output.size());
+    EXPECT_TRUE(lou_translateString(table.c_str(), input.data(), &inputLength, output.data(),
+                                    &outputLength, nullptr, nullptr, dotsIO));
+    EXPECT_EQ(inputLength, static_cast<int>(input.size())) << "the output room was too small";
+    Cells cells;
+    for (int i = 0; i < outputLength; ++i) cells.push_back(output[i] & 0xffu);
+    return cells;
+}
+
+// The stand-in's Braille ASCII as cells; nothing when a byte is not Braille ASCII.
+std::optional<Cells> cellsOf(const std::string& ascii) {
+    Cells cells;
+    for (char c : ascii) {
+        std::optional<unsigned> dots = dotsFromBrailleAscii(c);
+        if (!dots) return std::nullopt;
+        cells.push_back(*dots);
+    }
+    return cells;
+}
+
+std::vector<Cells> wordsOf(const Cells& cells) {
+    std::vector<Cells> words;
+    Cells word;
+    for (unsigned cell : cells) {
+        if (cell != 0) {
+            word.push_back(cell);
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+Cells joined(const std::vector<Cells>& words) {
+    Cells cells;
+    for (const Cells& word : words) {
+        if (!cells.empty()) cells.push_back(0);
+        cells.insert(cells.end(), word.begin(), word.end());
+    }
+    return cells;
 }
 
 TEST(Translator, KnownSentenceComesOutAsGradeTwoBrailleAscii) {
@@ -107,6 +182,114 @@ TEST(Translator, LinesAndPagesKeepTheirLimits) {
     EXPECT_EQ(lines[24], "");
     EXPECT_EQ(lines[25], "SUP]CALIF");
     EXPECT_EQ(lines[26], "RAGILI/IC");
+}
+
+// German text with umlauts and ß: every line within the cells per line, every page within the
+// lines per page and full but the last, lines broken between words where the next word would
+// not fit, and the cells, but for the blanks at the breaks, those liblouis gives for the same
+// lines with the same table.
+TEST(Translator, GermanTextBreaksBetweenWordsWithinTheLineAndPageLengths) {
+    const std::vector<std::u32string> paragraphs = {
+        U"Über den Flüssen Süddeutschlands liegt früh am Morgen oft dichter Nebel, und die "
+        U"Fähren warten, bis die Schiffer wieder weiter als zwanzig Meter sehen können.",
+        U"Die Großmutter erzählt den Kindern gern von der Zeit, als man Briefe noch mit der "
+        U"Hand schrieb und die Straßenbahn nur bis zum Schloß am Fluß fuhr.",
+        U"Öffentliche Bibliotheken leihen heute Bücher in Blindenschrift aus; jedes Jahr "
+        U"kommen über dreihundert neue Titel hinzu, die Ehrenamtliche sorgfältig prüfen.",
+        U"Äußerst selten fällt der Schnee schon im Oktober, doch dann freuen sich die Kinder "
+        U"über jeden Tag, an dem sie mit ihren Schlitten den Hügel hinunterfahren dürfen.",
+        U"Im Sommer dagegen gießt der Gärtner früh die Beete, bevor die Sonne über die Mauer "
+        U"steigt und die Blätter der Rüben, Möhren und Kürbisse welken lässt.",
+    };
+    std::u32string oneLine;
+    for (const std::u32string& paragraph : paragraphs) {
+        oneLine += (oneLine.empty() ? U"" : U" ") + paragraph;
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::u32string> lines;  // the text's lines
+        std::size_t leastLines, leastPages;  // at the least, or the case shows nothing
+    };
+    const Case cases[] = {
+        {"paragraphs with an empty line",
+         {paragraphs[0], paragraphs[1], U"", paragraphs[2], paragraphs[3], paragraphs[4]},
+         21, 2},
+        {"one line wider than a line", {paragraphs[0]}, 3, 1},
+        {"one line longer than a page", {oneLine}, 21, 2},
+    };
+    const std::string table = "de-g1.ctb";
+    constexpr std::size_t cellsPerLine = 32, linesPerPage = 20;
+    bool aLineIsFull = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        for (const std::u32string& line : c.lines) text += utf8(line) + "\n";
+        TempDir dir;
+        Translation t = translate(dir, text,
+                                  {"/TAB:" + table, "/CPL:" + std::to_string(cellsPerLine),
+                                   "/LPP:" + std::to_string(linesPerPage)});
+        ASSERT_EQ(t.outcome.exitStatus, 0) << t.outcome.err;
+        const std::string pages = pagesOf(t.file);
+        ASSERT_FALSE(pages.empty());
+        ASSERT_EQ(pages.back(), '\f') << "every page ends with a form feed";
+
+        std::vector<Cells> printed;  // every line, page after page
+        const std::vector<std::string> pageTexts = split(pages.substr(0, pages.size() - 1), "\f");
+        for (std::size_t p = 0; p < pageTexts.size(); ++p) {
+            const std::string& page = pageTexts[p];
+            ASSERT_GE(page.size(), 2u);
+            ASSERT_EQ(page.substr(page.size() - 2), "\r\n") << "every line ends with CR LF";
+            const std::vector<std::string> lines = split(page.substr(0, page.size() - 2), "\r\n");
+            if (p + 1 < pageTexts.size()) {
+                EXPECT_EQ(lines.size(), linesPerPage) << "page " << p + 1;
+            } else {
+                EXPECT_LE(lines.size(), linesPerPage) << "the last page";
+            }
+            for (const std::string& line : lines) {
+                std::optional<Cells> cells = cellsOf(line);
+                ASSERT_TRUE(cells) << "not Braille ASCII: " << line;
+                EXPECT_LE(cells->size(), cellsPerLine) << line;
+                aLineIsFull = aLineIsFull || cells->size() == cellsPerLine;
+                printed.push_back(*cells);
+            }
+        }
+        EXPECT_GE(printed.size(), c.leastLines);
+        EXPECT_GE(pageTexts.size(), c.leastPages);
+
+        // Each text line's words from liblouis, in order, on the printed lines that follow.
+        std::size_t next = 0;
+        for (const std::u32string& line : c.lines) {
+            const std::vector<Cells> words = wordsOf(louisCells(table, line));
+            for (const Cells& word : words) {
+                ASSERT_LE(word.size(), cellsPerLine) << "the text has a word no line holds";
+            }
+            if (words.empty()) {
+                ASSERT_LT(next, printed.size()) << "lines are missing";
+                EXPECT_TRUE(printed[next++].empty()) << "an empty text line stays empty";
+                continue;
+            }
+            for (std::size_t word = 0; word < words.size();) {
+                ASSERT_LT(next, printed.size()) << "lines are missing";
+                const Cells& shown = printed[next++];
+                const std::size_t count = wordsOf(shown).size();
+                ASSERT_GT(count, 0u) << "an empty line in the middle of a text line";
+                ASSERT_LE(word + count, words.size()) << "more words than the text line has";
+                const std::vector<Cells> expected(words.begin() + word,
+                                                  words.begin() + word + count);
+                ASSERT_EQ(shown, joined(expected))
+                    << "printed line " << next << " is not liblouis's words " << word + 1
+                    << " to " << word + count << " with one blank between them";
+                word += count;
+                if (word < words.size()) {
+                    EXPECT_GT(shown.size() + 1 + words[word].size(), cellsPerLine)
+                        << "printed line " << next << " broke before a word that fits on it";
+                }
+            }
+        }
+        EXPECT_EQ(next, printed.size()) << "more lines than the text";
+    }
+    // Where an off-by-one in the line length shows.
+    EXPECT_TRUE(aLineIsFull) << "no line fills its 32 cells";
 }
 
 TEST(Translator, HeaderAndTrailerFollowTheResetSequence) {
