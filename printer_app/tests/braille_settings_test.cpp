@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "reception.h"
+#include "support/app_clients.h"
 #include "support/job_watch.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
@@ -21,8 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const std::string webTests = WEB_TESTS_DIR;
 
 // A cell as its six dots; cells of any other kind of character are none.
 std::optional<unsigned> dotsOfUnicodeBraille(const std::string& text, std::size_t at) {
@@ -98,30 +97,7 @@ protected:
 
     void TearDown() override { app.command({"cancel", "-a"}); }
 
-    ProcessResult browse(const std::vector<std::string>& arguments) const {
-        ProcessRequest request;
-        request.program = "/usr/bin/node";
-        request.args = {webTests + "/pages.mjs"};
-        request.args.insert(request.args.end(), arguments.begin(), arguments.end());
-        request.workDir = app.dir() / "browser";
-        fs::create_directories(request.workDir);
-        request.captureName = "browser";
-        request.input = Stream::nullDevice;
-        request.mergeErrorIntoOutput = true;
-        return StartedProcess(request).wait();
-    }
-
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(app.port()); }
-
-    // Posts the settings form of printer id as this machine's browser would.
-    HttpAnswer saveSettings(int id, std::vector<std::pair<std::string, std::string>> fields) const {
-        const std::string path = "/settings?id=" + std::to_string(id);
-        HttpAnswer page = httpRequest("127.0.0.1", app.port(), "GET", path);
-        std::optional<std::string> session = hiddenField(page.body, "session");
-        EXPECT_TRUE(session) << page.status << page.body;
-        fields.insert(fields.begin(), {{"session", session.value_or("")}, {"id", std::to_string(id)}});
-        return httpRequest("127.0.0.1", app.port(), "POST", "/settings", {}, formBody(fields));
-    }
+    std::string base() const { return "http://" + localhost + ":" + std::to_string(app.port()); }
 
     // The Braille of the jobs that reach the line until every one sent has ended.
     std::vector<Pages> printed(const std::vector<std::pair<int, std::string>>& jobs) {
@@ -145,7 +121,7 @@ protected:
 
 TEST_F(BrailleSettings, AGermanTableChosenInTheBrowserEmbossesAsLiblouisTranslates) {
     ASSERT_TRUE(app.addPrinter("embosser", "tactwrap:" + line.path())) << app.log();
-    ProcessResult o = browse({"braille", base()});
+    ProcessResult o = browse(app, {"braille", base()});
     ASSERT_EQ(o.exitStatus, 0) << o.out << app.log();
 
     // Umlauts and ß, lines that wrap, and one line longer than a page is wide.
@@ -183,9 +159,9 @@ TEST_F(BrailleSettings, AGermanTableChosenInTheBrowserEmbossesAsLiblouisTranslat
 TEST_F(BrailleSettings, TwoPrintersOfOneEmbosserPrintInTurnEachInItsGrade) {
     ASSERT_TRUE(app.addPrinter("uncontracted", "tactwrap:" + line.path())) << app.log();
     ASSERT_TRUE(app.addPrinter("contracted", "tactwrap:" + line.path())) << app.log();
-    HttpAnswer saved = saveSettings(1, {{"brailletable", "en-us-g1.ctb"}});
+    HttpAnswer saved = postForm(app, localhost, "/settings", {{"id", "1"}, {"brailletable", "en-us-g1.ctb"}});
     ASSERT_EQ(saved.status, 200) << saved.body;
-    HttpAnswer shown = httpRequest("127.0.0.1", app.port(), "GET", "/printer?id=1");
+    HttpAnswer shown = httpRequest(localhost, app.port(), "GET", "/printer?id=1");
     ASSERT_NE(shown.body.find("English, U.S., uncontracted"), std::string::npos) << shown.body;
 
     const std::string text = "The knowledge of the children was great, and the house was theirs.\n";
@@ -210,7 +186,7 @@ protected:
 
 TEST_F(BrailleOfAGermanServer, ANewEmbosserTakesTheServersLanguage) {
     ASSERT_TRUE(app.addPrinter("embosser", "tactwrap:" + line.path())) << app.log();
-    HttpAnswer shown = httpRequest("127.0.0.1", app.port(), "GET", "/printer?id=1");
+    HttpAnswer shown = httpRequest(localhost, app.port(), "GET", "/printer?id=1");
     ASSERT_NE(shown.body.find("This server&#39;s default: German, contracted"), std::string::npos)
         << shown.body;
     const std::string text = "Die Kinder gehen mit ihrer Mutter nach Hause.\n";
