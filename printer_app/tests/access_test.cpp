@@ -143,7 +143,10 @@ TEST_F(Strangers, WebFormsFromAnotherComputerAreRefusedAndChangeNothing) {
     std::string sent = ipp(*other, "named-job.test",
                            {{"filename", app.dir() / "note.txt"}, {"jobname", "note"},
                             {"docname", "note.txt"}, {"requester", "alice"}});
-    EXPECT_EQ(ippStatus(sent), "successful-ok") << sent;
+    ASSERT_EQ(ippStatus(sent), "successful-ok") << sent;
+    // It prints; the server then ends with nothing under way, however busy the machine is.
+    const int job = std::stoi(lastShown(sent, "job-id").value_or("0"));
+    EXPECT_EQ(waitForJobState(job, "completed"), "completed") << app.log();
 }
 
 TEST_F(Strangers, WebFormsFromThisMachineAdministerWithoutALogin) {
