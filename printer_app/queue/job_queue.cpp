@@ -40,6 +40,11 @@ struct MomentaryHold {
 };
 
 std::mutex guard;
+// Held by whoever changes the momentary holds through PAPPL (hold, release, resume), from the
+// decision to the last call: a job's end taking its printer's next holds and the queue's thread
+// releasing the former ones may not interleave, or both waiting jobs would be pending at the
+// end and PAPPL would start the newer first. Taken outside every other lock, PAPPL's too.
+std::mutex holdsChanging;
 std::condition_variable changed;  // a scan, an event, a line let go, or the end
 std::map<pappl_job_t*, Entry> known;               // under guard
 std::map<int, MomentaryHold> momentaryHolds;       // under guard, by printer id
@@ -227,6 +232,7 @@ void startRestoredPrinters() {
         std::lock_guard<std::mutex> lock(guard);
         printers.swap(restoredPrinters);
     }
+    std::lock_guard<std::mutex> holds(holdsChanging);
     for (pappl_printer_t* printer : printers) {
         holdAllButTheFirst(printer);
         papplPrinterResume(printer);
@@ -246,14 +252,18 @@ void runQueue(void* data) {
         }
         Scan scan;
         papplSystemIteratePrinters(system, seePrinter, &scan);
-        Decision decision = decide(scan);
+        Decision decision;
+        {
+            std::lock_guard<std::mutex> holds(holdsChanging);
+            decision = decide(scan);
+            for (pappl_job_t* job : decision.release) papplJobRelease(job, nullptr);
+        }
         wait = decision.documentsArriving || !decision.release.empty() ? arrivingWait : restingWait;
         // A job is on disk once it is accepted, and its end before its record of how far it
         // came goes.
         if (decision.save && saveStateNow(system)) {
             for (const std::string& document : decision.endedDocuments) removeProgress(document);
         }
-        for (pappl_job_t* job : decision.release) papplJobRelease(job, nullptr);
     }
 }
 
@@ -389,11 +399,15 @@ void LineUse::setOutcome(bool printed) {
 }
 
 LineUse::~LineUse() {
-    // PAPPL chooses the printer's next job as this one ends.
+    std::lock_guard<std::mutex> holds(holdsChanging);
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        if (holdsLine_) lineHolders.erase(line_);
+        if (!printedBefore_) entryOf(job_).printing = false;
+        wake = true;
+        changed.notify_all();
+    }
+    // PAPPL chooses the printer's next job as this one ends. Its former momentary hold, if the
+    // queue has not let it go, now holds the rest behind the first of them.
     if (!printedBefore_) holdAllButTheFirst(papplJobGetPrinter(job_));
-    std::lock_guard<std::mutex> lock(guard);
-    if (holdsLine_) lineHolders.erase(line_);
-    if (!printedBefore_) entryOf(job_).printing = false;
-    wake = true;
-    changed.notify_all();
 }

@@ -112,11 +112,13 @@ protected:
         }
         const Reception reception = receive(received, "");
         EXPECT_EQ(reception.problems, 0) << reception.report;
+        report = reception.report + reception.braille;
         return jobsOf(reception.braille);
     }
 
     PrinterAppServer app;
     Pty line;
+    std::string report;  // what the virtual embosser made of the last jobs printed
 };
 
 TEST_F(BrailleSettings, AGermanTableChosenInTheBrowserEmbossesAsLiblouisTranslates) {
@@ -137,7 +139,7 @@ TEST_F(BrailleSettings, AGermanTableChosenInTheBrowserEmbossesAsLiblouisTranslat
     const int job = sendJob(app, app.dir() / "brief.txt", "text/plain", 1, "embosser", "alice");
     ASSERT_GT(job, 0);
     const std::vector<Pages> jobs = printed({{job, "embosser"}});
-    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs.size(), 1u) << report;
 
     std::size_t lines = 0;
     for (const auto& page : jobs[0]) {
@@ -171,7 +173,7 @@ TEST_F(BrailleSettings, TwoPrintersOfOneEmbosserPrintInTurnEachInItsGrade) {
     ASSERT_GT(first, 0);
     ASSERT_GT(second, 0);
     const std::vector<Pages> jobs = printed({{first, "uncontracted"}, {second, "contracted"}});
-    ASSERT_EQ(jobs.size(), 2u);
+    ASSERT_EQ(jobs.size(), 2u) << report << app.log();
     const auto uncontracted = brailleWords(louTranslate("en-us-g1.ctb", app.dir() / "letter.txt"));
     const auto contracted = brailleWords(louTranslate("en-us-g2.ctb", app.dir() / "letter.txt"));
     ASSERT_NE(uncontracted, contracted);
@@ -194,7 +196,7 @@ TEST_F(BrailleOfAGermanServer, ANewEmbosserTakesTheServersLanguage) {
     const int job = sendJob(app, app.dir() / "brief.txt", "text/plain", 1, "embosser", "alice");
     ASSERT_GT(job, 0);
     const std::vector<Pages> jobs = printed({{job, "embosser"}});
-    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs.size(), 1u) << report;
     EXPECT_TRUE(brailleWords(joined(jobs[0])) ==
                 brailleWords(louTranslate("de-g2.ctb", app.dir() / "brief.txt")))
         << joined(jobs[0]);
