@@ -55,7 +55,7 @@ inline std::pair<std::string, std::string> jobState(const PrinterAppServer& app,
     return {shown(o.out, "job-state").value_or(""), shown(o.out, "job-state-message").value_or("")};
 }
 
-// What arrives on line until jobsLeft() says no job is left and the line has gone quiet.
+// What arrives on line until jobsLeft() says no job is left and the line has stayed quiet since.
 inline std::string receivedUntilDone(const Pty& line, const PrinterAppServer& app,
                                      const std::function<bool()>& jobsLeft,
                                      std::chrono::seconds timeout = jobTimeout) {
@@ -70,8 +70,10 @@ inline std::string receivedUntilDone(const Pty& line, const PrinterAppServer& ap
         }
         std::size_t before = received.size();
         line.takeWaiting(received);
-        if (received.size() != before) quietSince = std::chrono::steady_clock::now();
         left = jobsLeft();
+        // A job's last bytes may arrive between the read and the look at its state: the quiet
+        // counts from a read after every job has ended.
+        if (received.size() != before || left) quietSince = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return received;
