@@ -56,11 +56,37 @@ bool listDevices(pappl_device_cb_t found, void* data, pappl_deverror_cb_t, void*
     return false;
 }
 
-// Why the line or the settings cannot be opened; nothing when both can.
+// The same line however it is named: a /dev/serial/by-id/ link and its device are one.
+std::string lineNamed(const std::string& device) {
+    std::error_code error;
+    const std::filesystem::path line = std::filesystem::canonical(device, error);
+    return error ? device : line.string();
+}
+
+// Another printer of the same line has its device open: its job's port sender may have the
+// line to itself now.
+bool openForAnotherPrinter(const std::string& device) {
+    const std::string line = lineNamed(device);
+    std::lock_guard<std::mutex> lock(openGuard);
+    for (const DeviceUri* open : openDeviceUris) {
+        if (lineNamed(open->device) == line) return true;
+    }
+    return false;
+}
+
+// Why the line or the settings cannot be opened; nothing when both can. A line busy with
+// another printer's job is there: the job waits its turn for it (job_queue) instead of its
+// printer showing a device problem.
 std::optional<std::string> whyNotUsable(const DeviceUri& target) {
     int fd = openLine(target.device);
-    if (fd < 0) return "Cannot open " + target.device + ": " + std::strerror(errno);
-    close(fd);
+    if (fd < 0) {
+        const int error = errno;
+        if (error != EBUSY || !openForAnotherPrinter(target.device)) {
+            return "Cannot open " + target.device + ": " + std::strerror(error);
+        }
+    } else {
+        close(fd);
+    }
     if (!target.settingsFile.empty() && !std::ifstream(target.settingsFile)) {
         return unreadableSettingsMessage(target, std::strerror(errno));
     }

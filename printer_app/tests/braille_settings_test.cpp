@@ -181,6 +181,32 @@ TEST_F(BrailleSettings, TwoPrintersOfOneEmbosserPrintInTurnEachInItsGrade) {
     EXPECT_TRUE(brailleWords(joined(jobs[1])) == contracted) << joined(jobs[1]);
 }
 
+// The second printer's job starts while the first's port sender has the line to itself: it
+// waits its turn, and its printer shows no device problem meanwhile.
+TEST_F(BrailleSettings, ASecondPrinterOfABusyLineWaitsItsTurnWithoutADeviceProblem) {
+    ASSERT_TRUE(app.addPrinter("uncontracted", "tactwrap:" + line.path())) << app.log();
+    ASSERT_TRUE(app.addPrinter("contracted", "tactwrap:" + line.path())) << app.log();
+    std::string text;
+    for (int k = 0; k < 3000; ++k) text += "The cat sat on " + std::to_string(k) + " mats.\n";
+    app.dir().write("long.txt", text);
+    app.dir().write("note.txt", "A note.\n");
+    // Nobody reads the line past its first bytes: the first job's sender keeps it.
+    const int first = sendJob(app, app.dir() / "long.txt", "text/plain", 1, "uncontracted", "alice");
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(line.waitForBytes()) << app.log();
+    const int second = sendJob(app, app.dir() / "note.txt", "text/plain", 1, "contracted", "bob");
+    ASSERT_GT(second, 0);
+    ASSERT_TRUE(waitUntil([&] { return app.log().find("[Printer contracted] Opening device for job " +
+                                                    std::to_string(second)) !=
+                                           std::string::npos &&
+                                       jobState(app, second, "contracted").first == "processing"; },
+                          std::chrono::seconds(60)))
+        << app.log();
+    const std::vector<Pages> jobs = printed({{first, "uncontracted"}, {second, "contracted"}});
+    EXPECT_EQ(jobs.size(), 2u) << report;
+    EXPECT_EQ(app.log().find("Unable to open device"), std::string::npos) << app.log();
+}
+
 class BrailleOfAGermanServer : public BrailleSettings {
 protected:
     BrailleOfAGermanServer() : BrailleSettings({{"LANG", "de_DE.UTF-8"}}) {}
