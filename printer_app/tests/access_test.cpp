@@ -3,6 +3,8 @@
 // one) they are refused and change nothing, while pages and printing stay open; a job is
 // cancelled only by its owner or an administrator.
 #include <gtest/gtest.h>
+
+#include <iostream>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -140,10 +142,20 @@ TEST_F(Strangers, WebFormsFromAnotherComputerAreRefusedAndChangeNothing) {
     }
     // And so is printing.
     app.dir().write("note.txt", "A note.\n");
-    std::string sent = ipp(*other, "named-job.test",
-                           {{"filename", app.dir() / "note.txt"}, {"jobname", "note"},
-                            {"docname", "note.txt"}, {"requester", "alice"}});
-    ASSERT_EQ(ippStatus(sent), "successful-ok") << sent;
+    const auto sendNote = [&] {
+        return ipp(*other, "named-job.test",
+                   {{"filename", app.dir() / "note.txt"}, {"jobname", "note"},
+                    {"docname", "note.txt"}, {"requester", "alice"}});
+    };
+    std::string sent = sendNote();
+    // The request goes over to TLS on the way (HTTP 426). On a loaded machine that connection
+    // has once closed before any answer came; a client sends again, and so does this, once,
+    // saying so: a request that fails twice fails the check.
+    if (sent.find("RECEIVED: 0 bytes") != std::string::npos) {
+        std::cout << "note: sent again after no answer at all:\n" << sent;
+        sent = sendNote();
+    }
+    ASSERT_EQ(ippStatus(sent), "successful-ok") << sent << app.log();
     // It prints; the server then ends with nothing under way, however busy the machine is.
     const int job = std::stoi(lastShown(sent, "job-id").value_or("0"));
     EXPECT_EQ(waitForJobState(job, "completed"), "completed") << app.log();
