@@ -3,8 +3,6 @@
 // one) they are refused and change nothing, while pages and printing stay open; a job is
 // cancelled only by its owner or an administrator.
 #include <gtest/gtest.h>
-
-#include <iostream>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -142,19 +140,15 @@ TEST_F(Strangers, WebFormsFromAnotherComputerAreRefusedAndChangeNothing) {
     }
     // And so is printing.
     app.dir().write("note.txt", "A note.\n");
-    const auto sendNote = [&] {
-        return ipp(*other, "named-job.test",
-                   {{"filename", app.dir() / "note.txt"}, {"jobname", "note"},
-                    {"docname", "note.txt"}, {"requester", "alice"}});
-    };
-    std::string sent = sendNote();
-    // The request goes over to TLS on the way (HTTP 426). On a loaded machine that connection
-    // has once closed before any answer came; a client sends again, and so does this, once,
-    // saying so: a request that fails twice fails the check.
-    if (sent.find("RECEIVED: 0 bytes") != std::string::npos) {
-        std::cout << "note: sent again after no answer at all:\n" << sent;
-        sent = sendNote();
-    }
+    // Over TLS, as a CUPS client goes on after PAPPL's HTTP 426 to a plain request (ipptool's
+    // own going over has closed without an answer on a loaded machine).
+    std::string uri = printerUri(*other);
+    uri.replace(0, 3, "ipps");
+    ProcessResult o = ipptool({"-tv", "-d", "filename=" + (app.dir() / "note.txt"), "-d", "jobname=note",
+                               "-d", "docname=note.txt", "-d", "requester=alice", uri,
+                               ippTests + "/named-job.test"},
+                              app.dir().path());
+    const std::string sent = o.out + o.err;
     ASSERT_EQ(ippStatus(sent), "successful-ok") << sent << app.log();
     // It prints; the server then ends with nothing under way, however busy the machine is.
     const int job = std::stoi(lastShown(sent, "job-id").value_or("0"));

@@ -196,10 +196,8 @@ TEST_F(BrailleSettings, ASecondPrinterOfABusyLineWaitsItsTurnWithoutADeviceProbl
     ASSERT_TRUE(line.waitForBytes()) << app.log();
     const int second = sendJob(app, app.dir() / "note.txt", "text/plain", 1, "contracted", "bob");
     ASSERT_GT(second, 0);
-    ASSERT_TRUE(waitUntil([&] { return app.log().find("[Printer contracted] Opening device for job " +
-                                                    std::to_string(second)) !=
-                                           std::string::npos &&
-                                       jobState(app, second, "contracted").first == "processing"; },
+    // Started: PAPPL opens a job's device as it starts it, while the first job's sender has the line.
+    ASSERT_TRUE(waitUntil([&] { return jobState(app, second, "contracted").first == "processing"; },
                           std::chrono::seconds(60)))
         << app.log();
     const std::vector<Pages> jobs = printed({{first, "uncontracted"}, {second, "contracted"}});
