@@ -2,12 +2,14 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -39,15 +41,30 @@ int freePort() {
     return port;
 }
 
-bool answers(int port) {
+// True once the application answers an HTTP request. Its listener is bound before it reads its
+// state, and the kernel takes connections from then on: only an answer says it has started.
+bool answers(int port, std::chrono::steady_clock::time_point deadline) {
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<uint16_t>(port));
-    bool connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    bool answered = false;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = "OPTIONS * HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
+            static_cast<ssize_t>(request.size())) {
+            pollfd reply{fd, POLLIN, 0};
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            char byte;
+            answered = poll(&reply, 1, static_cast<int>(std::max<long long>(left.count(), 0))) ==
+                           1 &&
+                       recv(fd, &byte, 1, 0) == 1;
+        }
+    }
     close(fd);
-    return connected;
+    return answered;
 }
 
 // The application and the programs it runs, copied where its user can reach them: the build
@@ -101,11 +118,14 @@ bool PrinterAppServer::start() {
     if (listen_ == Listen::localhost) {
         arguments.insert(arguments.end(), {"-o", "listen-hostname=localhost"});
     }
+    const std::size_t logBefore = log().size();
     server_ = std::make_unique<StartedProcess>(request(arguments));
     auto deadline = std::chrono::steady_clock::now() + startTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        // The domain socket for the sub-commands comes up before the network listener.
-        if (answers(port_)) return running_ = true;
+        // This run opens its log before its listener, so an answer while the log has not grown
+        // comes from some other program that took the port meanwhile. The domain socket for
+        // the sub-commands comes up before the network listener.
+        if (log().size() > logBefore && answers(port_, deadline)) return running_ = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     server_->sendSignal(SIGTERM);
