@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 
+#include "settings/text.h"
+
 namespace {
 
 // liblouis keeps its index and its tables in globals of its own.
@@ -25,17 +27,10 @@ std::string baseName(std::string_view file) {
     return std::string(slash == std::string_view::npos ? file : file.substr(slash + 1));
 }
 
-std::string trimmedValue(std::string text) {
-    const auto blank = [](unsigned char c) { return std::isspace(c) != 0; };
-    text.erase(text.begin(), std::find_if_not(text.begin(), text.end(), blank));
-    text.erase(std::find_if_not(text.rbegin(), text.rend(), blank).base(), text.end());
-    return text;
-}
-
 std::optional<std::string> louisInfo(const std::string& file, const char* key) {
     char* value = lou_getTableInfo(file.c_str(), key);
     if (!value) return std::nullopt;
-    std::string text = trimmedValue(value);
+    std::string text(trimmed(value));
     std::free(value);
     return text;
 }

@@ -56,20 +56,13 @@ bool listDevices(pappl_device_cb_t found, void* data, pappl_deverror_cb_t, void*
     return false;
 }
 
-// The same line however it is named: a /dev/serial/by-id/ link and its device are one.
-std::string lineNamed(const std::string& device) {
-    std::error_code error;
-    const std::filesystem::path line = std::filesystem::canonical(device, error);
-    return error ? device : line.string();
-}
-
 // Another printer of the same line has its device open: its job's port sender may have the
 // line to itself now.
 bool openForAnotherPrinter(const std::string& device) {
-    const std::string line = lineNamed(device);
+    const std::string line = lineOf(device);
     std::lock_guard<std::mutex> lock(openGuard);
     for (const DeviceUri* open : openDeviceUris) {
-        if (lineNamed(open->device) == line) return true;
+        if (lineOf(open->device) == line) return true;
     }
     return false;
 }
@@ -147,6 +140,12 @@ std::optional<DeviceUri> parseDeviceUri(std::string_view uri) {
     }
     if (!absolutePath(target.device)) return std::nullopt;
     return target;
+}
+
+std::string lineOf(const std::string& device) {
+    std::error_code error;
+    const std::filesystem::path line = std::filesystem::canonical(device, error);
+    return error ? device : line.string();
 }
 
 std::string embosserDeviceUri(const std::string& device) {

@@ -24,6 +24,9 @@ std::optional<DeviceUri> parseDeviceUri(std::string_view uri);
 // give a printer.
 std::string embosserDeviceUri(const std::string& device);
 
+// The line a device is: a link such as /dev/serial/by-id/... and the device it names are one.
+std::string lineOf(const std::string& device);
+
 // Paths in devDir, sorted: every ttyUSB* and ttyACM*, and the ttyS* that open as a terminal
 // (the kernel keeps a ttyS node for each possible port, wired or not).
 std::vector<std::string> serialDevices(const std::string& devDir);

@@ -1,14 +1,6 @@
 #include "queue/line_order.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
-
-std::string lineOf(const std::string& device) {
-    std::error_code error;
-    std::filesystem::path real = std::filesystem::canonical(device, error);
-    return error ? device : real.string();
-}
 
 bool mayTakeLine(const LineView& line, const LineClaim& job) {
     if (line.held) return false;

@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-// The line a device is: a link such as /dev/serial/by-id/... and the device it names are one.
-std::string lineOf(const std::string& device);
-
 struct LineClaim {
     uint64_t accepted = 0;  // the job's place in the order of acceptance
     int printer = 0;        // PAPPL's printer id
