@@ -308,6 +308,11 @@ void queueRestoredJob(pappl_job_t* job, uint64_t order, std::optional<std::strin
     std::lock_guard<std::mutex> lock(guard);
     Entry& entry = known[job];
     entry.order = order;
+    // Saved by the former run: its record and folder go once its end is saved, even when it
+    // ends (as one the former run cut short does, at once) before the queue has looked.
+    entry.accepted = true;
+    const char* document = papplJobGetFilename(job);
+    entry.document = document ? document : "";
     entry.endedByFormerRun = std::move(endedMessage);
     lastOrder = std::max(lastOrder, order);
 }

@@ -882,15 +882,24 @@ TEST_F(PrinterApp, AfterAKillThePrintingJobEndsWhereItWasAndTheWaitingOnesPrintI
     EXPECT_EQ(jobState(cut), std::make_pair(std::string("aborted"),
                                             std::string("Stopped during copy 2 of 3: the "
                                                         "printer application ended")));
-    // Its files are gone: its working folder, its document and its attributes in the spool.
-    for (const std::string& folder : cutFolders) {
-        EXPECT_FALSE(fs::exists(app.jobsFolder() + "/" + folder)) << folder;
-    }
+    // Its files go, once its end is saved: its working folder, its document, its record of how
+    // far it came and its attributes in the spool.
     char tag[32];
     std::snprintf(tag, sizeof tag, "j%09d-", cut);
-    for (const std::string& name : namesIn(app.dir() / "spool")) {
-        EXPECT_EQ(name.find(tag), std::string::npos) << name;
-    }
+    std::vector<std::string> left;
+    const bool gone = waitUntil(
+        [&] {
+            left.clear();
+            for (const std::string& folder : cutFolders) {
+                if (fs::exists(app.jobsFolder() + "/" + folder)) left.push_back(folder);
+            }
+            for (const std::string& name : namesIn(app.dir() / "spool")) {
+                if (name.find(tag) != std::string::npos) left.push_back(name);
+            }
+            return left.empty();
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(gone) << ::testing::PrintToString(left) << app.log();
     EXPECT_NE(shown(printerState("embosser"), "printer-state"), std::nullopt);
 }
 
