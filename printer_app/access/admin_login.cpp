@@ -113,9 +113,16 @@ LoginOutcome checkPassword(pappl_client_t* client, const std::string& password) 
         // as guesses sent one after the other are.
         l.throttle.wrong(address, now());
     }
-    const bool right = l.file && l.file->matches(password);
+    const std::optional<bool> right = l.file ? l.file->matches(password) : false;
+    if (!right) {
+        // Not a wrong password: the administrator is told to try again, and the log says why.
+        papplLogClient(client, PAPPL_LOGLEVEL_ERROR,
+                       "Cannot check the administrator password from %s: %s.", address.c_str(),
+                       std::strerror(errno));
+        return {LoginResult::failed, {}};
+    }
     std::lock_guard<std::mutex> lock(l.mutex);
-    if (right) {
+    if (*right) {
         l.throttle.right(address);
         return {LoginResult::loggedIn, {}};
     }

@@ -42,7 +42,7 @@ enum class LoginResult {
     wrongPassword,  // counted against the address
     mustWait,       // not checked: the address gave too many wrong passwords just now
     noPassword,     // none is set: no login is possible
-    failed,         // right, but no session could be opened
+    failed,         // the password could not be checked, or no session could be opened
 };
 struct LoginOutcome {
     LoginResult result;

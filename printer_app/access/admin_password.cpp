@@ -66,11 +66,14 @@ std::optional<std::string> hashPassword(const std::string& password) {
     return std::string(hash);
 }
 
-bool passwordMatches(const std::string& password, const std::string& hash) {
+std::optional<bool> passwordMatches(const std::string& password, const std::string& hash) {
     if (!looksLikeHash(hash) || passwordProblem(password)) return false;
     std::unique_ptr<crypt_data> data = freshCryptData();
+    errno = 0;
     const char* made = crypt_r(password.c_str(), hash.c_str(), data.get());
-    return made && looksLikeHash(made) && sameSecret(made, hash);
+    // libcrypt answers a hash it cannot compute (out of memory, say) with a failure token.
+    if (!made || !looksLikeHash(made)) return std::nullopt;
+    return sameSecret(made, hash);
 }
 
 bool sameSecret(const std::string& a, const std::string& b) {
@@ -130,14 +133,15 @@ bool AdminPasswordFile::isSet() {
     return !current().empty();
 }
 
-bool AdminPasswordFile::matches(const std::string& password) {
+std::optional<bool> AdminPasswordFile::matches(const std::string& password) {
     std::string hash;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         hash = current();
     }
     // The slow hash runs outside the lock: the other requests need not wait for it.
-    return !hash.empty() && passwordMatches(password, hash);
+    if (hash.empty()) return false;
+    return passwordMatches(password, hash);
 }
 
 std::uint64_t AdminPasswordFile::version() {

@@ -19,8 +19,9 @@ std::optional<std::string> passwordProblem(const std::string& password);
 // A new salted hash of password; nothing when libcrypt or the random source failed.
 std::optional<std::string> hashPassword(const std::string& password);
 
-// Whether password is the one hash was made from. The hashes are compared in constant time.
-bool passwordMatches(const std::string& password, const std::string& hash);
+// Whether password is the one hash was made from; nothing when libcrypt could not tell, with
+// errno saying why. The hashes are compared in constant time.
+std::optional<bool> passwordMatches(const std::string& password, const std::string& hash);
 
 // Whether two secrets are equal, in a time that does not tell where they differ.
 bool sameSecret(const std::string& a, const std::string& b);
@@ -36,8 +37,8 @@ public:
 
     const std::string& path() const { return path_; }
     bool isSet();
-    // False when no password is set.
-    bool matches(const std::string& password);
+    // False when no password is set; nothing when libcrypt could not tell (errno says why).
+    std::optional<bool> matches(const std::string& password);
     // Grows each time the file is seen to hold another hash (set, changed or removed), so that
     // what was granted under the former password can end.
     std::uint64_t version();

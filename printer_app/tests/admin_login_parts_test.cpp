@@ -46,9 +46,11 @@ TEST(AdminPassword, TheHashIsSaltedAndSlowAndMatchesOnlyItsPassword) {
     for (const std::string& hash : {std::string(), std::string("$y$"), std::string("plain"),
                                     std::string("*0"), first->substr(0, first->size() - 1)}) {
         SCOPED_TRACE(hash);
-        EXPECT_FALSE(passwordMatches(password, hash));
-        EXPECT_FALSE(passwordMatches("", hash));
+        EXPECT_EQ(passwordMatches(password, hash), false);
+        EXPECT_EQ(passwordMatches("", hash), false);
     }
+    // A hash libcrypt cannot compute is no answer either way: the caller learns it failed.
+    EXPECT_EQ(passwordMatches(password, "$y$!!!$nonsense"), std::nullopt);
 }
 
 TEST(AdminPassword, OnlyPasswordsLibcryptTakesWholeAreAccepted) {
@@ -100,7 +102,7 @@ protected:
 
 TEST_F(AdminPasswordFileTest, APasswordSetByOneIsSeenByTheOtherAsAHashOnlyItsOwnerReads) {
     EXPECT_FALSE(server.isSet());
-    EXPECT_FALSE(server.matches(""));
+    EXPECT_EQ(server.matches(""), false);
     EXPECT_FALSE(server.problem());
     const std::uint64_t unset = server.version();
 
@@ -113,15 +115,15 @@ TEST_F(AdminPasswordFileTest, APasswordSetByOneIsSeenByTheOtherAsAHashOnlyItsOwn
     EXPECT_FALSE(dir.has(name + ".new"));
 
     EXPECT_TRUE(server.isSet());
-    EXPECT_TRUE(server.matches("first secret"));
-    EXPECT_FALSE(server.matches("second secret"));
+    EXPECT_EQ(server.matches("first secret"), true);
+    EXPECT_EQ(server.matches("second secret"), false);
     const std::uint64_t first = server.version();
     EXPECT_NE(first, unset);
     EXPECT_EQ(server.version(), first) << "an unchanged file is a new version";
 
     ASSERT_EQ(command.set("second secret"), std::nullopt);
-    EXPECT_FALSE(server.matches("first secret"));
-    EXPECT_TRUE(server.matches("second secret"));
+    EXPECT_EQ(server.matches("first secret"), false);
+    EXPECT_EQ(server.matches("second secret"), true);
     EXPECT_NE(server.version(), first);
 
     // The same password set again is another hash: a change all the same.
@@ -137,13 +139,13 @@ TEST_F(AdminPasswordFileTest, ARefusedPasswordChangesNothing) {
         SCOPED_TRACE(refused.size());
         EXPECT_TRUE(command.set(refused));
         EXPECT_EQ(contents(), before);
-        EXPECT_TRUE(server.matches("kept"));
+        EXPECT_EQ(server.matches("kept"), true);
     }
 }
 
 TEST_F(AdminPasswordFileTest, AFileThatHoldsNoHashOrIsGoneSetsNoPassword) {
     ASSERT_EQ(command.set("secret"), std::nullopt);
-    ASSERT_TRUE(server.matches("secret"));
+    ASSERT_EQ(server.matches("secret"), true);
     for (const std::string& text : {std::string(), std::string("secret\n"),
                                     std::string("$y$ with spaces\n")}) {
         SCOPED_TRACE(text);
@@ -151,7 +153,7 @@ TEST_F(AdminPasswordFileTest, AFileThatHoldsNoHashOrIsGoneSetsNoPassword) {
         dir.write(name + ".hand", text);
         ASSERT_EQ(rename((dir / (name + ".hand")).c_str(), (dir / name).c_str()), 0);
         EXPECT_FALSE(server.isSet());
-        EXPECT_FALSE(server.matches("secret"));
+        EXPECT_EQ(server.matches("secret"), false);
         std::optional<std::string> problem = server.problem();
         ASSERT_TRUE(problem);
         EXPECT_NE(problem->find(dir / name), std::string::npos) << *problem;

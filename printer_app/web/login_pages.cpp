@@ -181,7 +181,7 @@ bool loginPage(pappl_client_t* client, void*) {
         break;
     case LoginResult::failed:
         return answerLogin(client, HTTP_STATUS_SERVER_ERROR,
-                           alert("No session could be opened. Try again.") +
+                           alert("You could not be logged in: the server failed. Try again.") +
                                loginForm(client, {}));
     }
     return answerLogin(client, HTTP_STATUS_FORBIDDEN,
