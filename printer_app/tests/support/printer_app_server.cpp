@@ -2,20 +2,19 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
 #include <utility>
 
 #include "programs.h"
+#include "web_client.h"
 
 namespace fs = std::filesystem;
 
@@ -39,32 +38,6 @@ int freePort() {
     }
     close(fd);
     return port;
-}
-
-// True once the application answers an HTTP request. Its listener is bound before it reads its
-// state, and the kernel takes connections from then on: only an answer says it has started.
-bool answers(int port, std::chrono::steady_clock::time_point deadline) {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    bool answered = false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request = "OPTIONS * HTTP/1.1\r\nHost: localhost\r\n\r\n";
-        if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
-            static_cast<ssize_t>(request.size())) {
-            pollfd reply{fd, POLLIN, 0};
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            char byte;
-            answered = poll(&reply, 1, static_cast<int>(std::max<long long>(left.count(), 0))) ==
-                           1 &&
-                       recv(fd, &byte, 1, 0) == 1;
-        }
-    }
-    close(fd);
-    return answered;
 }
 
 // The application and the programs it runs, copied where its user can reach them: the build
@@ -122,10 +95,15 @@ bool PrinterAppServer::start() {
     server_ = std::make_unique<StartedProcess>(request(arguments));
     auto deadline = std::chrono::steady_clock::now() + startTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
-        // This run opens its log before its listener, so an answer while the log has not grown
-        // comes from some other program that took the port meanwhile. The domain socket for
-        // the sub-commands comes up before the network listener.
-        if (log().size() > logBefore && answers(port_, deadline)) return running_ = true;
+        // Its listener takes connections before it has read its state: only an answer, which
+        // PAPPL gives once its system runs, says it has started. This run opens its log before
+        // its listener, so an answer while the log has not grown comes from some other program
+        // that took the port meanwhile. The domain socket for the sub-commands comes up before
+        // the network listener.
+        if (log().size() > logBefore &&
+            httpRequest("127.0.0.1", port_, "GET", "/tactwrap.css").status != 0) {
+            return running_ = true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     server_->sendSignal(SIGTERM);
