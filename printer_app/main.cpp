@@ -14,9 +14,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "access/admin_login.h"
 #include "device/embosser_device.h"
+#include "pappl/command_line.h"
 #include "pappl/driver.h"
 #include "pappl/system.h"
 #include "processes/application_end.h"
@@ -67,9 +69,10 @@ int shutDownTheServer() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    const CommandLine line = readCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     // The serial line is reached through the group dialout; nothing here needs root, and a
-    // server on the network must not have it.
-    if (geteuid() == 0) {
+    // server on the network must not have it. Help and the version are for anyone.
+    if (geteuid() == 0 && !line.helpOrVersion) {
         std::fprintf(stderr,
                      "tactwrap-printer-app: run it as an ordinary user in the group dialout, "
                      "not as root\n");
@@ -77,7 +80,7 @@ int main(int argc, char* argv[]) {
     }
     // The administrator's password lives beside the state; `password` sets it for the server.
     useAdminPasswordFile(adminPasswordPath(appName));
-    if (argc > 1 && std::strcmp(argv[1], "password") == 0) {
+    if (!line.helpOrVersion && line.subCommand == "password") {
         return setAdminPasswordFromInput(appName);
     }
     // PAPPL starts a server of its own for a sub-command that finds none (`server -o
@@ -87,10 +90,13 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: %s `%s server`\n", appName, noServer, appName);
         return 1;
     }
-    if (argc > 1 && std::strcmp(argv[1], "shutdown") == 0) return shutDownTheServer();
+    if (!line.helpOrVersion && line.subCommand == "shutdown") return shutDownTheServer();
     blockStopSignals();
     addEmbosserDeviceScheme();
+    // PAPPL makes a system for `drivers` too, only to list the drivers: that one must run beside
+    // the user's server, and so takes neither its lock nor its state.
     return papplMainloop(argc, argv, TACTWRAP_VERSION, footerHtml, 1, &embosserDriver,
-                         driverForDevice, embosserDriverData, nullptr, nullptr, makeSystem,
+                         driverForDevice, embosserDriverData, nullptr, nullptr,
+                         line.subCommand == "drivers" ? makeDriverListSystem : makeSystem,
                          nullptr, nullptr);
 }

@@ -131,3 +131,10 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
     addWebPages(system, embosserDriver);
     return system;
 }
+
+pappl_system_t* makeDriverListSystem(int, cups_option_t*, void*) {
+    // PAPPL makes the spool folder it is given and a log file unless told otherwise: the
+    // temporary folder is there already and nothing is put in it, and the log is standard error.
+    return papplSystemCreate(PAPPL_SOPTIONS_NONE, appName, 0, nullptr, papplGetTempDir(), "-",
+                             PAPPL_LOGLEVEL_ERROR, nullptr, false);
+}

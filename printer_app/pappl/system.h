@@ -12,6 +12,10 @@ extern const char* const appName;
 // PAPPL's system callback, for `server`. It refuses a second server of the same user.
 pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data);
 
+// PAPPL's system callback for `drivers`, which lists the drivers it is given: a bare system
+// that takes no lock, reads no state and writes nothing, so that it runs beside the server.
+pappl_system_t* makeDriverListSystem(int numOptions, cups_option_t* options, void* data);
+
 // The lock a server holds for its whole life (its group stopper too), holding its process id:
 // `shutdown` ends the server by a signal and waits for the lock.
 std::string serverLockPath();

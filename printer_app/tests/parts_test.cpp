@@ -15,6 +15,7 @@
 #include "device/embosser_device.h"
 #include "driver/copy_line.h"
 #include "job/copy_message.h"
+#include "pappl/command_line.h"
 #include "queue/line_order.h"
 #include "pdf/pdf_text.h"
 #include "device/printer_settings.h"
@@ -284,6 +285,36 @@ TEST(PrinterAppParts, DiscoveryListsUsbAndAcmDevicesAndTheSerialPortsThatAnswer)
               (std::vector<std::string>{dev / "ttyACM0", dev / "ttyS1", dev / "ttyUSB0",
                                         dev / "ttyUSB1"}));
     EXPECT_TRUE(serialDevices(dev / "missing").empty());
+}
+
+// Which system a sub-command gets, and whether root is refused, follows from these.
+TEST(PrinterAppParts, TheCommandLineNamesItsSubCommandPastOptionsAndTheirValues) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* subCommand;
+        bool helpOrVersion;
+    };
+    const Case cases[] = {
+        {{}, "", false},
+        {{"drivers"}, "drivers", false},
+        {{"-o", "log-level=debug", "drivers"}, "drivers", false},
+        {{"-d", "server", "drivers"}, "drivers", false},
+        {{"-a", "cancel"}, "cancel", false},
+        {{"submit", "-d", "embosser", "letter.txt"}, "submit", false},
+        {{"--", "drivers", "server"}, "server", false},
+        {{"--help"}, "", true},
+        {{"server", "--version"}, "server", true},
+        {{"-o", "--help", "server"}, "server", false},
+        {{"--", "--version"}, "", false},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += argument + " ";
+        SCOPED_TRACE(shown);
+        const CommandLine line = readCommandLine(c.arguments);
+        EXPECT_EQ(line.subCommand, c.subCommand);
+        EXPECT_EQ(line.helpOrVersion, c.helpOrVersion);
+    }
 }
 
 // Another computer's CUPS makes a PDF of the text sent to a driverless queue with texttopdf,

@@ -621,6 +621,80 @@ TEST_F(PrinterApp, ASubCommandThatNeedsAServerStartsNone) {
     EXPECT_EQ(listed(processesOf(app)), "");
 }
 
+// Sub-commands that look at this machine alone answer whether or not the user's server runs,
+// and leave it, its lock and its state as they were; only a second server is refused. Help and
+// the version are for root too.
+TEST_F(PrinterApp, SubCommandsThatNeedNoServerAnswerBesideItAndWithoutIt) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int besideTheServer;  // its status while the server runs; alone it succeeds
+        const char* said;     // on standard output, or on error when it fails
+        bool forRoot;         // root gets the same answer, not a refusal
+    };
+    const Case cases[] = {
+        {{"devices"}, 0, "", false},
+        {{"drivers"}, 0, "varnok_d2 \"VARNOK D2\" \"MFG:VARNOK;MDL:D2;", false},
+        {{"--help"}, 0, "Usage: tactwrap-printer-app SUB-COMMAND", true},
+        {{"--version"}, 0, TACTWRAP_VERSION "\n", true},
+        {{"server"}, 1, "tactwrap-printer-app: a server is already running for this user\n", false},
+    };
+    const std::string kept = "home/tactwrap-printer-app.state";
+    auto keptFiles = [&] { return app.dir().read(kept) + app.dir().read(kept + ".lock"); };
+    const Environment scratch = {{"TMPDIR", app.jobsFolder()},
+                                 {"HOME", app.dir() / "home"},
+                                 {"XDG_CONFIG_HOME", app.dir() / "home"}};
+    auto expectAnswer = [](const ProcessResult& o, int status, const std::string& said) {
+        EXPECT_EQ(o.exitStatus, status) << o.out << o.err;
+        EXPECT_NE((status == 0 ? o.out : o.err).find(said), std::string::npos) << o.out << o.err;
+        if (status == 0) {
+            EXPECT_EQ(o.err, "");
+        }
+    };
+    auto expectTheServerAnswers = [&] {
+        ProcessResult printers = app.command({"printers"});
+        EXPECT_EQ(printers.exitStatus, 0) << printers.err;
+        EXPECT_NE(printers.out.find("embosser"), std::string::npos) << printers.out;
+    };
+    auto checkAsRoot = [&](const Case& c) {
+        if (geteuid() != 0) return;
+        SCOPED_TRACE("as root");
+        ProcessResult o = run(printerAppProgram, c.arguments, app.dir().path(), scratch);
+        if (c.forRoot) {
+            expectAnswer(o, 0, c.said);
+        } else {
+            expectAnswer(o, 1, "not as root");
+        }
+    };
+
+    // The server saves its new printer a moment after it was added.
+    ASSERT_TRUE(waitUntil([&] { return app.dir().has(kept); }, std::chrono::seconds(20)));
+    const std::string keptBeside = keptFiles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " beside the server");
+        expectAnswer(app.command(c.arguments), c.besideTheServer, c.said);
+        checkAsRoot(c);
+        expectTheServerAnswers();
+        EXPECT_EQ(keptFiles(), keptBeside);
+        EXPECT_EQ(listed(processesOf(app)), "");
+    }
+
+    app.stop(SIGTERM);
+    const std::string keptAlone = keptFiles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.front() + " with no server");
+        if (c.arguments.front() == "server") {
+            // Started as the fixture starts it, on its own port; it comes last.
+            ASSERT_TRUE(app.start()) << app.problem();
+            expectTheServerAnswers();
+            continue;
+        }
+        expectAnswer(app.command(c.arguments), 0, c.said);
+        checkAsRoot(c);
+        EXPECT_EQ(keptFiles(), keptAlone);
+        EXPECT_EQ(listed(processesOf(app)), "") << "a server or a process of one stayed";
+    }
+}
+
 // A page that draws text with `drawing` over and over, some 1 GiB of content, compressed
 // twice with Flate into a few KB.
 std::string pdfDrawingForEver(const std::string& drawing) {
