@@ -19,9 +19,17 @@
 // PAPPL's, as PAPPL 1.4 sends events while it holds the job's lock.
 void noteJobEvent(pappl_job_t* job, pappl_event_t event);
 
+// From PAPPL's event callback: a printer's state changed (a pause, a resume); the queue saves
+// the state once it sees an administrator's pause begin or end. It calls nothing of PAPPL's.
+void notePrinterEvent(pappl_event_t event);
+
 // A printer restored from the saved state: it starts its restored jobs, in their order, once
 // the system runs.
 void startInOrderWhenRunning(pappl_printer_t* printer);
+
+// Whether an administrator paused the printer (Pause-Printer), for the saved state: the pause
+// the queue makes itself after a restart is not one.
+bool pausedByAdministrator(pappl_printer_t* printer);
 
 // A job restored from the saved state, with its place in the order; endedMessage when a former
 // run had begun to print it: it is then ended with that message, never printed again.
