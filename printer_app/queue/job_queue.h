@@ -27,10 +27,6 @@ void notePrinterEvent(pappl_event_t event);
 // the system runs.
 void startInOrderWhenRunning(pappl_printer_t* printer);
 
-// Whether an administrator paused the printer (Pause-Printer), for the saved state: the pause
-// the queue makes itself after a restart is not one.
-bool pausedByAdministrator(pappl_printer_t* printer);
-
 // A job restored from the saved state, with its place in the order; endedMessage when a former
 // run had begun to print it: it is then ended with that message, never printed again.
 void queueRestoredJob(pappl_job_t* job, uint64_t order, std::optional<std::string> endedMessage);
@@ -41,6 +37,10 @@ struct QueuePlace {
     bool heldByUser = false;  // held by its owner or an administrator
 };
 std::optional<QueuePlace> queuePlace(pappl_job_t* job);
+
+// Whether an administrator paused the printer (Pause-Printer), for the saved state: the pause
+// the queue makes itself after a restart is not one.
+bool pausedByAdministrator(pappl_printer_t* printer);
 
 // Runs the queue's thread, one of the application's counted threads (system_threads.h), from
 // the moment the system runs (a timer starts it) until stopQueue(), which the application calls
