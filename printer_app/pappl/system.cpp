@@ -78,6 +78,7 @@ bool takeServerLock() {
 
 void onEvent(pappl_system_t*, pappl_printer_t*, pappl_job_t* job, pappl_event_t event, void*) {
     noteJobEvent(job, event);
+    notePrinterEvent(event);
     stopCancelledJob(job, event);
 }
 

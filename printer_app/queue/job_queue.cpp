@@ -48,7 +48,9 @@ std::mutex holdsChanging;
 std::condition_variable changed;  // a scan, an event, a line let go, or the end
 std::map<pappl_job_t*, Entry> known;               // under guard
 std::map<int, MomentaryHold> momentaryHolds;       // under guard, by printer id
-std::set<pappl_printer_t*> restoredPrinters;        // under guard: to start in order
+// Under guard: printers restored paused, until the queue's thread has started them in order.
+std::set<pappl_printer_t*> restoredPrinters;
+std::set<pappl_printer_t*> lastPaused;              // under guard: as the last scan saw them
 std::map<std::string, pappl_job_t*> lineHolders;   // under guard: the job printing on each line
 std::map<std::string, std::vector<std::pair<LineClaim, pappl_job_t*>>> lineWaiters;  // under guard
 std::map<std::string, std::vector<LineClaim>> pendingByLine;  // under guard: the last scan's
@@ -77,6 +79,7 @@ struct SeenJob {
 struct Scan {
     std::vector<SeenJob> jobs;
     std::map<int, bool> printerMayPrint;
+    std::map<pappl_printer_t*, bool> printerStopped;  // of the printers not deleted
     std::string line;
     int printer = 0;
     bool mayPrint = false;
@@ -93,11 +96,17 @@ void seePrinter(pappl_printer_t* printer, void* data) {
     auto* scan = static_cast<Scan*>(data);
     scan->printer = papplPrinterGetID(printer);
     scan->line = lineOfPrinter(printer);
-    scan->mayPrint =
-        !papplPrinterIsDeleted(printer) && papplPrinterGetState(printer) != IPP_PSTATE_STOPPED;
+    const bool stopped = papplPrinterGetState(printer) == IPP_PSTATE_STOPPED;
+    scan->mayPrint = !papplPrinterIsDeleted(printer) && !stopped;
     scan->printerMayPrint[scan->printer] = scan->mayPrint;
+    if (!papplPrinterIsDeleted(printer)) scan->printerStopped[printer] = stopped;
     showDeviceProblem(printer);
     papplPrinterIterateActiveJobs(printer, seeJob, data, 1, 0);
+}
+
+// Under guard: whether an administrator paused a printer whose state is stopped or not.
+bool pausedByAdministratorLocked(pappl_printer_t* printer, bool stopped) {
+    return stopped && restoredPrinters.count(printer) == 0;
 }
 
 Entry& entryOf(pappl_job_t* job) {
@@ -110,7 +119,7 @@ Entry& entryOf(pappl_job_t* job) {
 
 // What one look at the jobs decided, done outside the guard.
 struct Decision {
-    bool save = false;  // a job was accepted or has ended
+    bool save = false;  // a job was accepted or has ended, or a pause began or ended
     std::vector<std::string> endedDocuments;  // their progress records go once that is saved
     std::vector<pappl_job_t*> release;        // momentary holds that have done their work
     bool documentsArriving = false;
@@ -144,6 +153,13 @@ Decision decide(const Scan& scan) {
         }
         entry = known.erase(entry);
     }
+    // A pause is on disk as soon as it is seen, so that a kill does not end it.
+    std::set<pappl_printer_t*> paused;
+    for (const auto& [printer, stopped] : scan.printerStopped) {
+        if (pausedByAdministratorLocked(printer, stopped)) paused.insert(printer);
+    }
+    if (paused != lastPaused) decision.save = true;
+    lastPaused = std::move(paused);
     pendingByLine.clear();
     for (const SeenJob& seen : scan.jobs) {
         Entry& entry = entryOf(seen.job);
@@ -225,17 +241,21 @@ void holdAllButTheFirst(pappl_printer_t* printer) {
     kept.held.insert(kept.held.end(), hold.held.begin(), hold.held.end());
 }
 
-// The printers restored paused start their jobs in order once the system runs.
+// The printers restored paused start their jobs in order once the system runs. Each stays
+// among the restored ones until it has started, so that a save meanwhile does not take the
+// queue's pause for an administrator's.
 void startRestoredPrinters() {
     std::set<pappl_printer_t*> printers;
     {
         std::lock_guard<std::mutex> lock(guard);
-        printers.swap(restoredPrinters);
+        printers = restoredPrinters;
     }
     std::lock_guard<std::mutex> holds(holdsChanging);
     for (pappl_printer_t* printer : printers) {
         holdAllButTheFirst(printer);
         papplPrinterResume(printer);
+        std::lock_guard<std::mutex> lock(guard);
+        restoredPrinters.erase(printer);
     }
 }
 
@@ -298,10 +318,25 @@ void noteJobEvent(pappl_job_t* job, pappl_event_t event) {
     changed.notify_all();
 }
 
-void startInOrderWhenRunning(pappl_printer_t* printer) {
-    papplPrinterPause(printer);
+void notePrinterEvent(pappl_event_t event) {
+    if (!(event & PAPPL_EVENT_PRINTER_STATE_CHANGED)) return;
     std::lock_guard<std::mutex> lock(guard);
-    restoredPrinters.insert(printer);
+    wake = true;
+    changed.notify_all();
+}
+
+void startInOrderWhenRunning(pappl_printer_t* printer) {
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        restoredPrinters.insert(printer);
+    }
+    papplPrinterPause(printer);
+}
+
+bool pausedByAdministrator(pappl_printer_t* printer) {
+    const bool stopped = papplPrinterGetState(printer) == IPP_PSTATE_STOPPED;
+    std::lock_guard<std::mutex> lock(guard);
+    return pausedByAdministratorLocked(printer, stopped);
 }
 
 void queueRestoredJob(pappl_job_t* job, uint64_t order, std::optional<std::string> endedMessage) {

@@ -19,6 +19,10 @@
 // PAPPL's, as PAPPL 1.4 sends events while it holds the job's lock.
 void noteJobEvent(pappl_job_t* job, pappl_event_t event);
 
+// From PAPPL's event callback: a printer's state changed (a pause, a resume); the queue saves
+// the state once it sees an administrator's pause begin or end. It calls nothing of PAPPL's.
+void notePrinterEvent(pappl_event_t event);
+
 // A printer restored from the saved state: it starts its restored jobs, in their order, once
 // the system runs.
 void startInOrderWhenRunning(pappl_printer_t* printer);
@@ -33,6 +37,10 @@ struct QueuePlace {
     bool heldByUser = false;  // held by its owner or an administrator
 };
 std::optional<QueuePlace> queuePlace(pappl_job_t* job);
+
+// Whether an administrator paused the printer (Pause-Printer), for the saved state: the pause
+// the queue makes itself after a restart is not one.
+bool pausedByAdministrator(pappl_printer_t* printer);
 
 // Runs the queue's thread, one of the application's counted threads (system_threads.h), from
 // the moment the system runs (a timer starts it) until stopQueue(), which the application calls

@@ -97,7 +97,8 @@ void collectPrinter(pappl_printer_t* printer, void* data) {
          text(papplPrinterGetPrintGroup, printer), papplPrinterGetNextJobID(printer),
          placeOf(printer, papplPrinterGetDNSSDName, papplPrinterGetLocation,
                  papplPrinterGetGeoLocation, papplPrinterGetOrganization,
-                 papplPrinterGetOrganizationalUnit, papplPrinterGetContact)});
+                 papplPrinterGetOrganizationalUnit, papplPrinterGetContact),
+         pausedByAdministrator(printer)});
     collected->printer = papplPrinterGetID(printer);
     papplPrinterIterateActiveJobs(printer, collectJob, data, 1, 0);
 }
@@ -209,10 +210,15 @@ void restore(pappl_system_t* system, const SavedState& state) {
                      papplPrinterSetOrganizationalUnit, papplPrinterSetContact);
         papplPrinterSetPrintGroup(printer, orNull(saved.printGroup));
         // PAPPL would start a printer's newest job first, and before the system runs: the
-        // printer waits, paused, until the queue starts its jobs in their order.
+        // printer waits, paused, until the queue starts its jobs in their order. One an
+        // administrator paused waits for the administrator.
         bool hasJobs = false;
         for (const SavedJob& job : state.jobs) hasJobs = hasJobs || job.printer == saved.id;
-        if (hasJobs) startInOrderWhenRunning(printer);
+        if (saved.paused) {
+            papplPrinterPause(printer);
+        } else if (hasJobs) {
+            startInOrderWhenRunning(printer);
+        }
         for (const SavedJob& job : state.jobs) {
             if (job.printer == saved.id) restoreJob(system, printer, job);
         }

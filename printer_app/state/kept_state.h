@@ -12,7 +12,7 @@
 // read is kept aside as <path>.unreadable-<time> and the system starts without it. The drivers
 // must be known first: the printers are made as the state is read. A job that was printing
 // when the application ended is ended with the copy it got to (job_progress.h); one that had
-// sent nothing waits again, in its turn.
+// sent nothing waits again, in its turn. A printer an administrator paused stays paused.
 void keepStateIn(pappl_system_t* system, const std::string& path);
 
 // Saves the state now, from a thread that holds none of PAPPL's locks; false (and logged)

@@ -150,7 +150,8 @@ std::string stateText(const SavedState& state) {
             .add("device-id", printer.deviceId)
             .add("device-uri", printer.deviceUri)
             .add("print-group", printer.printGroup)
-            .add("next-job-id", printer.nextJobId);
+            .add("next-job-id", printer.nextJobId)
+            .add("paused", printer.paused ? 1 : 0);
         addPlace(line, printer.place);
         text += line.line();
     }
@@ -204,7 +205,8 @@ std::optional<SavedState> parseState(const std::string& text, std::string* why) 
             SavedPrinter printer{read->number("id").value_or(0), read->text("name"),
                                  read->text("driver"), read->text("device-id"),
                                  read->text("device-uri"), read->text("print-group"),
-                                 read->number("next-job-id").value_or(1), placeOf(*read)};
+                                 read->number("next-job-id").value_or(1), placeOf(*read),
+                                 read->number("paused").value_or(0) != 0};
             if (printer.id <= 0 || printer.name.empty() || printer.driver.empty()) {
                 return stop(where + "a printer without an id, a name or a driver");
             }

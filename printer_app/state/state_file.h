@@ -40,6 +40,7 @@ struct SavedPrinter {
     std::string name, driver, deviceId, deviceUri, printGroup;
     int nextJobId = 1;
     SavedPlace place;
+    bool paused = false;  // by an administrator: it stays paused after a restart
 };
 
 struct SavedState {

@@ -1,8 +1,8 @@
 // The printer application's own decisions: which device and settings a URI names, which
 // formats it takes and which tactwrap runs print them, which serial devices it offers, which
 // of tactwrap's lines say how far a job has come and how the job and the pages word it, the
-// text it takes out of a PDF, whose turn it is on each line, and which settings an
-// administrator may save.
+// text it takes out of a PDF, whose turn it is on each line, which settings an administrator
+// may save, and which printers the state file keeps paused.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,6 +18,7 @@
 #include "pappl/command_line.h"
 #include "queue/line_order.h"
 #include "pdf/pdf_text.h"
+#include "state/state_file.h"
 #include "device/printer_settings.h"
 #include "support/hand_made_pdf.h"
 #include "support/pty.h"
@@ -387,6 +388,40 @@ TEST(PrinterAppParts, AStartedJobTakesItsLineOnlyInItsTurn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(mayTakeLine(c.line, job), c.mayTake);
+    }
+}
+
+TEST(PrinterAppParts, TheStateFileKeepsWhichPrintersAnAdministratorPaused) {
+    SavedState state;
+    state.printers = {{1, "paused", "varnok_d2", "", "tactwrap:/dev/ttyS0", "", 4, {}, true},
+                      {2, "printing", "varnok_d2", "", "tactwrap:/dev/ttyS1", "", 1, {}, false}};
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<bool> paused;
+    };
+    const Case cases[] = {
+        {"as it is written", stateText(state), {true, false}},
+        // Written before pauses were kept: no printer is paused.
+        {"without the key",
+         "tactwrap-printer-app state 1\n"
+         "system next-printer-id=3 default-printer-id=1\n"
+         "printer id=1 name=paused driver=varnok_d2 device-uri=tactwrap:/dev/ttyS0 next-job-id=4\n"
+         "printer id=2 name=printing driver=varnok_d2 device-uri=tactwrap:/dev/ttyS1\n"
+         "end\n",
+         {false, false}},
+        {"with a value other than 0", "tactwrap-printer-app state 1\n"
+         "printer id=1 name=paused driver=varnok_d2 paused=2\nend\n", {true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string why;
+        std::optional<SavedState> read = parseState(c.text, &why);
+        ASSERT_TRUE(read) << c.text;
+        EXPECT_EQ(why, "");
+        std::vector<bool> paused;
+        for (const SavedPrinter& printer : read->printers) paused.push_back(printer.paused);
+        EXPECT_EQ(paused, c.paused) << c.text;
     }
 }
 

@@ -37,6 +37,7 @@
 #include "embosser_file.h"
 #include "pdf/pdf_text_program.h"
 #include "programs.h"
+#include "state/state_file.h"
 #include "reception.h"
 #include "support/cups_server.h"
 #include "support/hand_made_pdf.h"
@@ -133,6 +134,51 @@ protected:
         if (name == std::string::npos || at == std::string::npos) return "(not listed)\n" + list;
         const std::string id = list.substr(at + link.size(), name - at - link.size());
         return httpRequest("127.0.0.1", app.port(), "GET", "/status?id=" + id).body;
+    }
+
+    // Pause-Printer, Resume-Printer, ... on a printer, as an administrator on this computer.
+    void changePrinter(const std::string& operation, const std::string& printer = "embosser") const {
+        ProcessResult o = ipptool({"-t", "-d", "operation=" + operation, "-d", "requester=admin",
+                                   app.printerUri(printer), ippTests + "/printer-change.test"},
+                                  app.dir().path());
+        EXPECT_EQ(o.exitStatus, 0) << o.out << app.log();
+    }
+
+    // Reads the line through the first copy of job, a text of three copies, and no further:
+    // the second copy cannot get through a line nobody reads. The job's message once it says
+    // the second copy has begun, or once that has not come in time.
+    std::string readUntilTheSecondCopy(int job, const std::string& text) {
+        const Parts book = translated(text);
+        const std::size_t firstCopy = book.header.size() + book.body.size();
+        std::string ignored;
+        std::pair<std::string, std::string> state;
+        auto deadline = std::chrono::steady_clock::now() + jobTimeout;
+        // However late this loop learns that the second copy has begun.
+        while ((state = jobState(job)).second != "Copy 2 of 3" &&
+               std::chrono::steady_clock::now() < deadline) {
+            char buffer[4096];
+            ssize_t n = 0;
+            while (ignored.size() < firstCopy &&
+                   (n = read(line.controller(), buffer,
+                             std::min(sizeof buffer, firstCopy - ignored.size()))) > 0) {
+                ignored.append(buffer, static_cast<std::size_t>(n));
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return state.second;
+    }
+
+    // Once the server has ended with a job under way: what its port sender left on the line is
+    // thrown away, and the line is free again. A serial line is free once its last user has
+    // closed it; a port sender that was stopped left its exclusive use on the pseudo-terminal,
+    // which the test holds open.
+    void freeTheLine() {
+        std::string ignored;
+        line.takeWaiting(ignored);
+        int fd = open(line.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        ioctl(fd, TIOCNXCL);
+        close(fd);
     }
 
     std::string receivedUntilDone(const std::function<bool()>& jobsLeft,
@@ -903,25 +949,7 @@ TEST_F(PrinterApp, AfterAKillThePrintingJobEndsWhereItWasAndTheWaitingOnesPrintI
     app.dir().write("long.txt", text);
     int cut = send("long.txt", "text/plain", 3);
     ASSERT_GT(cut, 0);
-    // The line is read through the first copy; nobody reads it from the second on, however
-    // late this loop learns that the second has begun.
-    const Parts book = translated(text);
-    const std::size_t firstCopy = book.header.size() + book.body.size();
-    std::string ignored;
-    std::pair<std::string, std::string> state;
-    auto deadline = std::chrono::steady_clock::now() + jobTimeout;
-    while ((state = jobState(cut)).second != "Copy 2 of 3" &&
-           std::chrono::steady_clock::now() < deadline) {
-        char buffer[4096];
-        ssize_t n = 0;
-        while (ignored.size() < firstCopy &&
-               (n = read(line.controller(), buffer,
-                         std::min(sizeof buffer, firstCopy - ignored.size()))) > 0) {
-            ignored.append(buffer, static_cast<std::size_t>(n));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_EQ(state.second, "Copy 2 of 3") << app.log();
+    ASSERT_EQ(readUntilTheSecondCopy(cut, text), "Copy 2 of 3") << app.log();
     std::vector<std::string> cutFolders;
     for (const std::string& name : namesIn(app.jobsFolder())) {
         if (name.rfind("tactwrap-job-", 0) == 0) cutFolders.push_back(name);
@@ -938,13 +966,7 @@ TEST_F(PrinterApp, AfterAKillThePrintingJobEndsWhereItWasAndTheWaitingOnesPrintI
 
     app.stop(SIGKILL);
     endJobProcesses(app.jobsFolder());
-    line.takeWaiting(ignored);
-    // A serial line is free again once its last user has closed it; the killed port sender
-    // left its exclusive use on the pseudo-terminal, which the test holds open.
-    int fd = open(line.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(fd, 0) << std::strerror(errno);
-    ioctl(fd, TIOCNXCL);
-    close(fd);
+    freeTheLine();
     ASSERT_TRUE(app.start()) << app.problem();
 
     // Nothing new is sent: the waiting jobs start by themselves, in order, each once.
@@ -975,6 +997,106 @@ TEST_F(PrinterApp, AfterAKillThePrintingJobEndsWhereItWasAndTheWaitingOnesPrintI
         std::chrono::seconds(30));
     EXPECT_TRUE(gone) << ::testing::PrintToString(left) << app.log();
     EXPECT_NE(shown(printerState("embosser"), "printer-state"), std::nullopt);
+}
+
+// An administrator pauses the embosser to change its paper: no restart starts it again, however
+// the server ended, and its job waits until the printer is resumed.
+TEST_F(PrinterApp, APausedPrinterStaysPausedThroughARestartAndPrintsItsJobOnceResumed) {
+    Pty otherLine;
+    ASSERT_EQ(chmod(otherLine.path().c_str(), 0666), 0);
+    ASSERT_TRUE(app.addPrinter("other", uriFor(otherLine.path()))) << app.log();
+    const std::string expected = textPrint(translated(letter), 1);
+    auto saved = [&](const std::function<bool(const SavedState&)>& check) {
+        return waitUntil(
+            [&] {
+                std::string why;
+                std::optional<SavedState> state =
+                    parseState(app.dir().read("home/tactwrap-printer-app.state"), &why);
+                return state && check(*state);
+            },
+            jobTimeout);
+    };
+    auto embosserPaused = [](const SavedState& state) {
+        return std::any_of(state.printers.begin(), state.printers.end(), [](const SavedPrinter& p) {
+            return p.name == "embosser" && p.paused;
+        });
+    };
+    const struct {
+        const char* how;
+        int signal;
+    } ends[] = {{"stopped as a service is", SIGTERM}, {"killed", SIGKILL}};
+    for (const auto& end : ends) {
+        SCOPED_TRACE(end.how);
+        changePrinter("Pause-Printer");
+        // A kill leaves the state last saved: the pause is saved as soon as it is made, the job
+        // as soon as it is accepted.
+        if (end.signal == SIGKILL) {
+            ASSERT_TRUE(saved(embosserPaused)) << app.log();
+        }
+        const int job = send("letter.txt", "text/plain");
+        ASSERT_GT(job, 0);
+        if (end.signal == SIGKILL) {
+            ASSERT_TRUE(saved([&](const SavedState& state) {
+                return std::any_of(state.jobs.begin(), state.jobs.end(),
+                                   [&](const SavedJob& j) { return j.id == job; });
+            }));
+        }
+        app.stop(end.signal);
+        ASSERT_TRUE(app.start()) << app.problem();
+
+        // Once the other printer has printed, the queue has started the printers it restored.
+        const int other = send("letter.txt", "text/plain", 1, "other");
+        ASSERT_GT(other, 0);
+        EXPECT_TRUE(::receivedUntilDone(otherLine, app, [&] {
+                        return !finished(jobState(other, "other").first);
+                    }) == expected);
+        const std::string state = printerState("embosser");
+        EXPECT_EQ(shown(state, "printer-state"), "stopped") << state;
+        EXPECT_EQ(shown(state, "printer-state-reasons"), "paused") << state;
+        EXPECT_EQ(jobState(job).first, "pending");
+        std::string arrived;
+        line.takeWaiting(arrived);
+        EXPECT_EQ(arrived, "") << report(arrived);
+
+        changePrinter("Resume-Printer");
+        const std::string received = printed({job});
+        EXPECT_TRUE(received == expected) << report(received) << app.log();
+        EXPECT_EQ(jobState(job).first, "completed");
+        EXPECT_TRUE(saved([&](const SavedState& kept) { return !embosserPaused(kept); }));
+    }
+}
+
+// Paused while a copy is under way, then stopped: the job ends with the server, where it was,
+// as any job the end cuts short, and the printer stays paused with the job that waits.
+TEST_F(PrinterApp, PausedDuringACopyThePrinterStaysPausedThroughARestart) {
+    const std::string text = longText();
+    app.dir().write("long.txt", text);
+    const int cut = send("long.txt", "text/plain", 3);
+    ASSERT_GT(cut, 0);
+    ASSERT_EQ(readUntilTheSecondCopy(cut, text), "Copy 2 of 3") << app.log();
+    changePrinter("Pause-Printer");
+    const int waiting = send("letter.txt", "text/plain");
+    ASSERT_GT(waiting, 0);
+
+    app.stop(SIGTERM);
+    freeTheLine();
+    std::string why;
+    const std::string kept = app.dir().read("home/tactwrap-printer-app.state");
+    std::optional<SavedState> saved = parseState(kept, &why);
+    ASSERT_TRUE(saved) << why << "\n" << kept;
+    ASSERT_EQ(saved->printers.size(), 1u) << kept;
+    EXPECT_TRUE(saved->printers[0].paused) << kept;
+    ASSERT_EQ(saved->jobs.size(), 1u) << kept;
+    EXPECT_EQ(saved->jobs[0].id, waiting) << kept;
+    ASSERT_TRUE(app.start()) << app.problem();
+
+    const std::string printer = printerState("embosser");
+    EXPECT_EQ(shown(printer, "printer-state"), "stopped") << printer;
+    EXPECT_EQ(shown(printer, "printer-state-reasons"), "paused") << printer;
+    EXPECT_EQ(jobState(waiting).first, "pending");
+    changePrinter("Resume-Printer");
+    const std::string received = printed({waiting});
+    EXPECT_TRUE(received == textPrint(translated(letter), 1)) << report(received) << app.log();
 }
 
 // A state file cut short (by a hand or a failing disk; the application replaces it whole): kept
