@@ -123,13 +123,17 @@ TEST(PrinterAppParts, ThePagesSayWhenCopiesFollowEachOtherWithNoPause) {
     const Case cases[] = {
         {"nothing set: pause on, no command", {}, true},
         {"a pause command", {{"pausecommand", "27,80"}}, false},
-        {"a pause command with its trailing comma", {{"pause", "1"}, {"pausecommand", "27,80,"}}, false},
+        {"a pause command with its trailing comma",
+         {{"pause", "1"}, {"pausecommand", "27,80,"}},
+         false},
         {"only the trailing comma", {{"pausecommand", ","}}, true},
         {"pause off", {{"pause", "0"}}, false},
-        {"pause off by another number 0", {{"pause", "00"}}, false},
+        {"pause off, written 00", {{"pause", "00"}}, false},
         {"pause on by any other number", {{"pause", "2"}, {"pausecommand", ""}}, true},
         {"pause on by an empty value", {{"pause", ""}}, true},
-        {"the Braille does not matter", {{"brailletable", "de-g0.utb"}, {"cellsperline", "32"}}, true},
+        {"the Braille does not matter",
+         {{"brailletable", "de-g0.utb"}, {"cellsperline", "32"}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

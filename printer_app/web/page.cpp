@@ -65,7 +65,8 @@ std::string page(pappl_client_t* client, const std::string& title, const std::st
            // No icon: a browser would ask PAPPL for one, whose answer repeats the cookies bare.
            "<link rel=\"icon\" href=\"data:,\">\n"
            "<script src=\"/tactwrap.js\" defer></script>\n</head>\n<body>\n"
-           "<header><p class=\"app\">" + appTitle + "</p>" + navigation(client, current) + "</header>\n"
+           "<header><p class=\"app\">" + appTitle + "</p>" + navigation(client, current) +
+           "</header>\n"
            "<main>\n<h1>" + escaped(title) + "</h1>\n" + content + "</main>\n</body>\n</html>\n";
 }
 
@@ -86,7 +87,8 @@ bool respond(pappl_client_t* client, http_status_t status, const std::string& bo
 
 bool respondRefused(pappl_client_t* client, http_status_t status, const std::string& why) {
     const std::string title = status == HTTP_STATUS_FORBIDDEN ? "Not allowed" : "Not done";
-    return respond(client, status, page(client, title, "<p role=\"alert\">" + escaped(why) + "</p>\n"));
+    return respond(client, status,
+                   page(client, title, "<p role=\"alert\">" + escaped(why) + "</p>\n"));
 }
 
 bool respondFormOutOfDate(pappl_client_t* client) {

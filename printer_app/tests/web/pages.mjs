@@ -181,8 +181,8 @@ async function status(page) {
         `before any job, its state says that its line is missing: ${added}`);
 }
 
-const noPause =
-  'Pause between copies is on, but no pause command is set: copies follow each other with no pause.';
+const noPause = 'Pause between copies is on, but no pause command is set: ' +
+  'copies follow each other with no pause.';
 
 // What a screen reader says with a field besides its label: the texts that describe it.
 async function description(field) {
@@ -196,17 +196,20 @@ async function pauseWords(page) {
   const [sendTwo, sendOne] = [extra, jobId];
   await openPrinter(page, 'embosser');
   const live = page.getByRole('status');
-  check(await live.innerText() === 'Ready' && !(await page.locator('main').innerText()).includes(noPause),
+  check(await live.innerText() === 'Ready' &&
+        !(await page.locator('main').innerText()).includes(noPause),
         'with a pause command, nothing is said of copies without a pause');
   await page.getByRole('link', { name: 'Change the settings of embosser' }).click();
   await page.getByLabel('Pause command').fill('');
   await page.getByRole('button', { name: 'Save settings' }).click();
   await page.getByRole('status').filter({ hasText: 'Settings saved' }).waitFor();
   const described = await description(page.getByLabel('Pause command'));
-  check(described.includes(noPause), `beside the emptied pause command, the settings say: ${described}`);
+  check(described.includes(noPause),
+        `beside the emptied pause command, the settings say: ${described}`);
   await openPrinter(page, 'embosser');
   const shown = await page.locator('main').innerText();
-  check(/Pause between copies\s+On/.test(shown) && shown.includes(`Pause command\nNot set. ${noPause}`),
+  check(/Pause between copies\s+On/.test(shown) &&
+        shown.includes(`Pause command\nNot set. ${noPause}`),
         `the embosser's page says it beside the pause command: ${shown.replace(/\s+/g, ' ')}`);
   const ready = await live.innerText();
   check(ready === `Ready. ${noPause}`, `so does its state when ready: ${ready}`);
