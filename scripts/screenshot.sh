@@ -46,13 +46,14 @@ if ((EUID == 0)); then
   chown nobody:nogroup "$work/spool" "$work/home" "$work/tmp"
   as=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 fi
-app() {
-  "${as[@]}" env HOME="$work/home" TMPDIR="$work/tmp" "$work/bin/tactwrap-printer-app" "$@"
-}
+application=("${as[@]}" env HOME="$work/home" TMPDIR="$work/tmp" "$work/bin/tactwrap-printer-app")
+app() { "${application[@]}" "$@"; }
 
 port=$((20000 + RANDOM % 20000))
-app server -o server-port=$port -o listen-hostname=localhost -o spool-directory="$work/spool" \
-  -o log-file="$work/home/log" &
+# Not through app(): in a function's background subshell $! would be that subshell, and the
+# cleanup would leave the server running.
+"${application[@]}" server -o server-port=$port -o listen-hostname=localhost \
+  -o spool-directory="$work/spool" -o log-file="$work/home/log" &
 server=$!
 base=http://127.0.0.1:$port
 for _ in $(seq 100); do
