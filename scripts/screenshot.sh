@@ -32,7 +32,10 @@ cleanup() {
 trap cleanup EXIT
 chmod 755 "$work"
 mkdir -p "$work/bin" "$work/spool" "$work/home" "$work/tmp"
-cp "$build/tactwrap-printer-app" "$build/tactwrap" "$work/bin/"
+# The programs the application finds beside its own file; the page asks the recognition program
+# which language pictures are read in.
+cp "$build/tactwrap-printer-app" "$build/tactwrap" "$build/tactwrap-pdf-text" \
+  "$build/tactwrap-recognize" "$work/bin/"
 cp examples/tactform.ini "$work/embosser.ini"
 printf 'Dear reader,\n\nThe cat and the dog sat on 12 mats.\n' > "$work/letter.txt"
 chmod 644 "$work/embosser.ini" "$work/letter.txt"
@@ -43,13 +46,14 @@ if ((EUID == 0)); then
   chown nobody:nogroup "$work/spool" "$work/home" "$work/tmp"
   as=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 fi
-app() {
-  "${as[@]}" env HOME="$work/home" TMPDIR="$work/tmp" "$work/bin/tactwrap-printer-app" "$@"
-}
+application=("${as[@]}" env HOME="$work/home" TMPDIR="$work/tmp" "$work/bin/tactwrap-printer-app")
+app() { "${application[@]}" "$@"; }
 
 port=$((20000 + RANDOM % 20000))
-app server -o server-port=$port -o listen-hostname=localhost -o spool-directory="$work/spool" \
-  -o log-file="$work/home/log" &
+# Not through app(): in a function's background subshell $! would be that subshell, and the
+# cleanup would leave the server running.
+"${application[@]}" server -o server-port=$port -o listen-hostname=localhost \
+  -o spool-directory="$work/spool" -o log-file="$work/home/log" &
 server=$!
 base=http://127.0.0.1:$port
 for _ in $(seq 100); do
@@ -59,7 +63,7 @@ done
 app add -d embosser -v "tactwrap:$device?config=$work/embosser.ini" -m varnok_d2
 app submit -d embosser -t letter.txt "$work/letter.txt" >/dev/null
 for _ in $(seq 100); do
-  curl -sf "$base/status?id=1" | grep -q "Cannot open" && break
+  curl -sf "$base/status?id=1" | grep -q "does not exist" && break
   sleep 0.2
 done
 node printer_app/tests/web/pages.mjs screenshot "$base" "$PWD/$picture"

@@ -1,6 +1,7 @@
 #include "device/embosser_device.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,12 +89,21 @@ std::optional<std::string> whyNotUsable(const DeviceUri& target) {
 
 bool openDevice(pappl_device_t* device, const char* uri, const char*) {
     std::optional<DeviceUri> target = parseDeviceUri(uri);
-    std::optional<std::string> problem =
-        target ? whyNotUsable(*target)
-               : "Device URI " + std::string(uri) + " is not " + std::string(deviceScheme) +
-                     ":<device>[?config=<file>]";
+    std::optional<std::string> problem = target ? missingLine(target->device) : std::nullopt;
+    // A missing line is not kept, and ends what was kept of the line before it went:
+    // deviceProblem sees it for as long as it lasts.
+    const bool missing = problem.has_value();
+    if (!problem) {
+        problem = target ? whyNotUsable(*target)
+                         : "Device URI " + std::string(uri) + " is not " +
+                               std::string(deviceScheme) + ":<device>[?config=<file>]";
+    }
     if (problem) {
-        noteDeviceProblem(uri, {PAPPL_PREASON_OFFLINE, *problem});
+        if (missing) {
+            clearDeviceProblem(uri);
+        } else {
+            noteDeviceProblem(uri, {PAPPL_PREASON_OFFLINE, *problem});
+        }
         papplDeviceError(device, "%s", problem->c_str());
         return false;
     }
@@ -184,7 +194,20 @@ void noteDeviceProblem(const std::string& deviceUri, DeviceProblem problem) {
     problems()[deviceUri] = std::move(problem);
 }
 
+std::optional<std::string> missingLine(const std::string& device) {
+    struct stat status;
+    if (stat(device.c_str(), &status) == 0 || (errno != ENOENT && errno != ENOTDIR)) {
+        return std::nullopt;
+    }
+    return "The serial line " + device + " does not exist";
+}
+
 std::optional<DeviceProblem> deviceProblem(const std::string& deviceUri) {
+    if (std::optional<DeviceUri> target = parseDeviceUri(deviceUri)) {
+        if (std::optional<std::string> missing = missingLine(target->device)) {
+            return DeviceProblem{PAPPL_PREASON_OFFLINE, *missing};
+        }
+    }
     std::lock_guard<std::mutex> lock(problemsGuard);
     auto found = problems().find(deviceUri);
     if (found == problems().end()) return std::nullopt;

@@ -37,6 +37,10 @@ void addEmbosserDeviceScheme();
 // another scheme (a printer added with a network URI).
 const DeviceUri* openedDeviceUri(pappl_device_t* device);
 
+// "The serial line /dev/ttyUSB7 does not exist", found with stat, which opens nothing; nothing
+// when it exists (whether it may be opened, a job finds out).
+std::optional<std::string> missingLine(const std::string& device);
+
 // What last went wrong with each device, kept until it opens again, so that a client asking for
 // the printer's state learns that its device failed, and the pages which device and how.
 struct DeviceProblem {
@@ -45,6 +49,8 @@ struct DeviceProblem {
 };
 
 void noteDeviceProblem(const std::string& deviceUri, DeviceProblem problem);
+// A missing line first, looked at now, so that a printer shows it from the moment it is added
+// and no longer once the line is plugged in; else the problem last noted.
 std::optional<DeviceProblem> deviceProblem(const std::string& deviceUri);
 
 // Puts the printer's device problem, or its end, into its state reasons. PAPPL opens the device

@@ -164,7 +164,7 @@ const std::vector<EditableSetting>& editableSettings() {
     static const std::vector<EditableSetting> settings{
         {"pause", "Pause between copies",
          "The embosser stops between copies until it is told to go on.", Kind::onOff},
-        {"pausecommand", "Pause command",
+        {pauseCommandKey, "Pause command",
          "Byte values sent to the embosser between copies, separated by commas, as in "
          "tactform.ini: 27,80 is Esc P.", Kind::text},
         {"reset", "Reset sequence",
@@ -193,6 +193,24 @@ bool isTranslatorOption(const EditableSetting& setting) {
     using Kind = EditableSetting::Kind;
     return setting.kind == Kind::brailleTable || setting.kind == Kind::cells ||
            setting.kind == Kind::lines;
+}
+
+std::optional<std::string> copiesWithoutPause(const SettingValues& values) {
+    // The values as tactwrap reads them: by the configuration reader, then the pause switch.
+    std::string text;
+    for (const auto& [key, value] : values) {
+        if (inConfiguration(key)) text += key + "=" + value + "\r\n";
+    }
+    TCommandline settings;
+    if (std::FILE* in = text.empty() ? nullptr : fmemopen(text.data(), text.size(), "rb")) {
+        Silent silent;
+        readConfigStream(in, "", settings, silent);
+        std::fclose(in);
+    }
+    applyPauseSwitch(settings);
+    if (!pausesWithoutCommand(settings)) return std::nullopt;
+    return "Pause between copies is on, but no pause command is set: copies follow each other "
+           "with no pause.";
 }
 
 std::string settingsFileInEffect(pappl_printer_t* printer, const std::string& configFile) {

@@ -37,6 +37,12 @@ const std::vector<EditableSetting>& editableSettings();
 // key -> value, as written in a settings file; a key left out takes its default.
 using SettingValues = std::map<std::string, std::string>;
 
+// Where pause between copies is on and no pause command is set, tactwrap sends a job's copies one
+// right after the other, and warns only on its own console: the pages' words for it, beside the
+// pause command (pauseCommandKey) and in the embosser's state. Nothing otherwise.
+inline constexpr const char* pauseCommandKey = "pausecommand";
+std::optional<std::string> copiesWithoutPause(const SettingValues& values);
+
 // The file a job reads its settings from: the printer's saved settings once there are any, else
 // configFile (the device URI's config=, empty for none).
 std::string settingsFileInEffect(pappl_printer_t* printer, const std::string& configFile);

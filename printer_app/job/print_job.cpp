@@ -26,12 +26,12 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
 int copiesOf(pappl_job_t* job) {
     ipp_attribute_t* copies = papplJobGetAttribute(job, "copies");
     return copies ? std::max(1, ippGetInteger(copies, 0)) : 1;
 }
+
+namespace {
 
 // A folder of the job's own, readable by us alone, removed with everything in it.
 class JobFolder {

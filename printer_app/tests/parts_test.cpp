@@ -114,6 +114,40 @@ TEST(PrinterAppParts, SettingsAreCheckedAsTheConfigurationReaderReadsThem) {
     }
 }
 
+// tactwrap sends copies one right after the other when pause is on and no pause command is set,
+// as its configuration reader takes the two keys.
+TEST(PrinterAppParts, ThePagesSayWhenCopiesFollowEachOtherWithNoPause) {
+    struct Case {
+        const char* what;
+        SettingValues values;
+        bool withoutPause;
+    };
+    const Case cases[] = {
+        {"nothing set: pause on, no command", {}, true},
+        {"a pause command", {{"pausecommand", "27,80"}}, false},
+        {"a pause command with its trailing comma",
+         {{"pause", "1"}, {"pausecommand", "27,80,"}},
+         false},
+        {"only the trailing comma", {{"pausecommand", ","}}, true},
+        {"pause off", {{"pause", "0"}}, false},
+        {"pause off, written 00", {{"pause", "00"}}, false},
+        {"pause on by any other number", {{"pause", "2"}, {"pausecommand", ""}}, true},
+        {"pause on by an empty value", {{"pause", ""}}, true},
+        {"the Braille does not matter",
+         {{"brailletable", "de-g0.utb"}, {"cellsperline", "32"}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<std::string> said = copiesWithoutPause(c.values);
+        ASSERT_EQ(said.has_value(), c.withoutPause) << said.value_or("");
+        if (said) {
+            EXPECT_EQ(*said, "Pause between copies is on, but no pause command is set: copies "
+                             "follow each other with no pause.");
+        }
+    }
+}
+
 // liblouis's tables as people name them, and the table a new embosser starts with.
 TEST(PrinterAppParts, BrailleTablesAreOfferedByTheirNames) {
     const std::map<std::pair<std::string, std::string>, std::string> metadata{
@@ -316,6 +350,52 @@ TEST(PrinterAppParts, TheCommandLineNamesItsSubCommandPastOptionsAndTheirValues)
         EXPECT_EQ(line.subCommand, c.subCommand);
         EXPECT_EQ(line.helpOrVersion, c.helpOrVersion);
     }
+}
+
+// A line that is not there is named at once, whatever was noted of it before; one that is there
+// is left to the job that opens it, and so is anything but the line.
+TEST(PrinterAppParts, AMissingSerialLineIsItsPrintersProblemForAsLongAsItIsMissing) {
+    TempDir dev;
+    Pty line;
+    dev.write("file", "");
+    dev.write("locked", "");
+    ASSERT_EQ(chmod((dev / "locked").c_str(), 0), 0);
+    ASSERT_EQ(symlink(line.path().c_str(), (dev / "by-id-present").c_str()), 0);
+    ASSERT_EQ(symlink((dev / "unplugged").c_str(), (dev / "by-id-unplugged").c_str()), 0);
+    struct Case {
+        std::string device;
+        bool missing;
+    };
+    const Case cases[] = {
+        {line.path(), false},
+        {dev / "locked", false},  // there, but not for us: a job says so when it tries
+        {dev / "by-id-present", false},
+        {dev / "ttyUSB7", true},
+        {dev / "by-id-unplugged", true},
+        {dev / "file/ttyUSB0", true},
+        {dev / "no-folder/ttyUSB0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        const std::optional<std::string> said = missingLine(c.device);
+        EXPECT_EQ(said, c.missing ? std::optional<std::string>("The serial line " + c.device +
+                                                               " does not exist")
+                                  : std::nullopt);
+        // What a job noted of the line gives way to its absence, and shows while it is there.
+        const std::string uri = embosserDeviceUri(c.device);
+        noteDeviceProblem(uri, {PAPPL_PREASON_OTHER, "Printing on " + c.device + " failed"});
+        const std::optional<DeviceProblem> problem = deviceProblem(uri);
+        ASSERT_TRUE(problem);
+        EXPECT_EQ(problem->message, said.value_or("Printing on " + c.device + " failed"));
+        EXPECT_EQ(problem->reason, c.missing ? PAPPL_PREASON_OFFLINE : PAPPL_PREASON_OTHER);
+    }
+    // A URI that is not ours has only what was noted of it.
+    EXPECT_FALSE(deviceProblem("serial:" + (dev / "ttyUSB7")));
+    // Plugged in, the line is no longer missing.
+    const std::string uri = embosserDeviceUri(dev / "ttyUSB7");
+    dev.write("ttyUSB7", "");
+    const std::optional<DeviceProblem> plugged = deviceProblem(uri);
+    EXPECT_EQ(plugged ? plugged->message : "", "Printing on " + (dev / "ttyUSB7") + " failed");
 }
 
 // Another computer's CUPS makes a PDF of the text sent to a driverless queue with texttopdf,

@@ -333,27 +333,33 @@ TEST_F(PrinterApp, AMissingDeviceOrSettingsFileShowsInThePrinterStateAndTheJobNe
         const char* printer;
         std::string uri;
         std::string message;
+        bool shownOnceAdded;  // before any job has tried the device
     };
     const Case cases[] = {
-        {"nodevice", "tactwrap:/no/such/device",
-         "Cannot open /no/such/device: No such file or directory"},
+        {"nodevice", "tactwrap:/no/such/device", "The serial line /no/such/device does not exist",
+         true},
         {"nosettings", "tactwrap:" + line.path() + "?config=/no/such/d2.ini",
          "Cannot read the settings /no/such/d2.ini for " + line.path() +
-             ": No such file or directory"},
+             ": No such file or directory",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printer);
         ASSERT_TRUE(app.addPrinter(c.printer, c.uri)) << app.log();
-        int job = send("letter.txt", "text/plain", 3, c.printer);
-        ASSERT_GT(job, 0);
         std::string state;
-        auto deadline = std::chrono::steady_clock::now() + jobTimeout;
         // IPP has the reason, the embosser's page the device and what failed.
         auto offline = [&] {
             state = printerState(c.printer);
             return shown(state, "printer-state-reasons").value_or("").find("offline") !=
                    std::string::npos;
         };
+        if (c.shownOnceAdded) {
+            EXPECT_EQ(pageState(c.printer), c.message);
+            EXPECT_TRUE(waitUntil(offline, std::chrono::seconds(30))) << state << app.log();
+        }
+        int job = send("letter.txt", "text/plain", 3, c.printer);
+        ASSERT_GT(job, 0);
+        auto deadline = std::chrono::steady_clock::now() + jobTimeout;
         EXPECT_TRUE(waitUntil(offline, std::chrono::seconds(30))) << state << app.log();
         EXPECT_EQ(pageState(c.printer), c.message);
         // The application tries the device again and again; the job waits meanwhile, until

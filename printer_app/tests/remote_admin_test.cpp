@@ -3,8 +3,9 @@
 // sub-command and the "Administrator password" page set it (the page only on the machine
 // itself), as a hash only the server's user may read; another computer logs in over HTTPS only
 // (headless Chromium through web/pages.mjs, with PAPPL's own certificate) and then administers
-// as the machine itself does, over IPP too with the password as HTTP Basic over TLS; a wrong
-// password is refused and changes nothing, and after five the address waits longer each time.
+// as the machine itself does, over IPP too with the password as HTTP Basic over TLS, until one
+// press of Log out ends the session for every browser; a wrong password is refused and changes
+// nothing, and after five the address waits longer each time.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,8 +17,10 @@
 #include <utility>
 #include <vector>
 
+#include "reception.h"
 #include "support/app_clients.h"
 #include "support/ipp_answer.h"
+#include "support/job_watch.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
@@ -232,6 +235,17 @@ TEST_F(RemoteAdministration, ALoginInTheBrowserChangesThePauseCommandAndAWrongOn
     EXPECT_NE(app.dir().read("spool/printer-1-settings.ini").find("pausecommand=27,81"),
               std::string::npos);
     EXPECT_EQ(app.log().find(password), std::string::npos);
+    // Nor did the embosser's line see a change after logging out: the copies of the next job
+    // pause with the command saved while logged in.
+    app.dir().write("letter.txt", "Dear reader,\n\nThe cat sat on 12 mats.\n");
+    const int job = sendJob(app, "letter.txt", "text/plain", 2, "embosser", "alice");
+    ASSERT_GT(job, 0);
+    const std::string received = receivedUntilDone(
+        line, app, [&] { return !finished(jobState(app, job, "embosser").first); });
+    const std::string savedPause = "\x1bQ";  // 27,81
+    EXPECT_EQ(occurrences(received, savedPause), 1u);
+    Reception reception = receive(received, savedPause);
+    EXPECT_EQ(reception.problems, 0) << reception.report;
 }
 
 TEST_F(RemoteAdministration, ANewPasswordEndsTheSessionsOfTheFormerOne) {

@@ -61,6 +61,21 @@ protected:
         return "http://" + host + ":" + std::to_string(app.port());
     }
 
+    // The command (a JSON array for pages.mjs) that sends printer a job of copies long enough
+    // to fill the line, which nobody reads here: its first copy stays under way.
+    std::string sendLongJob(int copies, const std::string& printer = "embosser") const {
+        if (!fs::exists(app.dir() / "long.txt")) {
+            std::string text;
+            for (int i = 0; i < 4000; ++i) {
+                text += "The cat and the dog sat on 12 mats, line " + std::to_string(i) + ".\n";
+            }
+            app.dir().write("long.txt", text);
+        }
+        return "[\"/usr/bin/ipptool\", \"-t\", \"-d\", \"format=text/plain\", \"-d\", \"copies=" +
+               std::to_string(copies) + "\", \"-f\", \"" + (app.dir() / "long.txt") + "\", \"" +
+               app.printerUri(printer) + "\", \"" + ippTests + "/print-job.test\"]";
+    }
+
     int send(const std::string& printer, int copies) const {
         return sendJob(app, "letter.txt", "text/plain", copies, printer, "alice");
     }
@@ -98,16 +113,8 @@ TEST_F(WebPages, NoPageHasAnAccessibilityViolation) {
 
 TEST_F(WebPages, StateJobsCancelAndAddingAnEmbosser) {
     const int waiting = sendWaitingJob();
-    // Long enough to fill the line, which nobody reads here: the first copy stays under way.
-    std::string text;
-    for (int i = 0; i < 4000; ++i) text += "The cat and the dog sat on 12 mats, line " + std::to_string(i) + ".\n";
-    app.dir().write("long.txt", text);
-    const std::string sendLong = "[\"/usr/bin/ipptool\", \"-t\", \"-d\", \"format=text/plain\", "
-                                 "\"-d\", \"copies=3\", \"-f\", \"" + (app.dir() / "long.txt") +
-                                 "\", \"" + app.printerUri("embosser") + "\", \"" + ippTests +
-                                 "/print-job.test\"]";
     ProcessResult o = browse(app, {"status", base(), absentDevice(), std::to_string(waiting),
-                                   sendLong});
+                                   sendLongJob(3)});
     // The log's job lines come last, where a cut output still shows them.
     EXPECT_EQ(o.exitStatus, 0) << app.log() << o.out << o.err << "\njobs:\n" << jobLines(app.log());
     ProcessResult printers = app.command({"printers"});
@@ -125,6 +132,16 @@ TEST_F(WebPages, APauseCommandSetInTheBrowserReachesTheEmbosser) {
     EXPECT_EQ(occurrences(received, "\x1bP"), 0u);  // the config= file's 27,80
     Reception reception = receive(received, newPause);
     EXPECT_EQ(reception.problems, 0) << reception.report;
+}
+
+TEST_F(WebPages, WithoutAPauseCommandThePagesSayThatCopiesFollowEachOtherWithNoPause) {
+    Pty second;
+    ASSERT_EQ(chmod(second.path().c_str(), 0666), 0);
+    ASSERT_TRUE(app.addPrinter("single", "tactwrap:" + second.path())) << app.log();
+    ProcessResult o =
+        browse(app, {"pause-words", base(), sendLongJob(2), sendLongJob(1, "single")});
+    app.command({"cancel", "-d", "single", "-a"});
+    EXPECT_EQ(o.exitStatus, 0) << o.out << "\njobs:\n" << jobLines(app.log());
 }
 
 TEST_F(WebPages, AChangeFromAnotherComputerIsRefusedAndChangesNothing) {

@@ -73,7 +73,8 @@ bool addPage(pappl_client_t* client, void* data) {
                                ? ""
                                : "<p>Adding an embosser needs an administrator: on this "
                                  "computer itself, or logged in.</p>\n";
-        return respond(client, HTTP_STATUS_OK, page(title, note + formHtml(client, "", "", {}), "/add"));
+        return respond(client, HTTP_STATUS_OK,
+                       page(client, title, note + formHtml(client, "", "", {}), "/add"));
     }
     if (!form.genuine(client)) return respondFormOutOfDate(client);
     if (!authorizedToChange(client)) return true;
@@ -95,5 +96,5 @@ bool addPage(pappl_client_t* client, void* data) {
     const std::string alert = "<p role=\"alert\" class=\"error\">The embosser was not added: "
                               "correct the values marked as errors.</p>\n";
     return respond(client, HTTP_STATUS_BAD_REQUEST,
-                   page(title, alert + formHtml(client, name, device, problems), "/add"));
+                   page(client, title, alert + formHtml(client, name, device, problems), "/add"));
 }

@@ -14,6 +14,7 @@ namespace {
 constexpr const char* passwordTitle = "Administrator password";
 constexpr const char* loginTitle = "Log in";
 constexpr const char* logoutTitle = "Log out";
+constexpr const char* loggedOutTitle = "Logged out";
 
 // A labelled password field, with its problem beside it when it has one.
 std::string passwordField(const std::string& id, const std::string& label,
@@ -33,11 +34,6 @@ std::string alert(const std::string& text) {
 
 std::string seconds(std::chrono::seconds wait) {
     return std::to_string(wait.count()) + (wait.count() == 1 ? " second" : " seconds");
-}
-
-std::string logoutForm(pappl_client_t* client) {
-    return "<form action=\"/logout\" method=\"post\">\n" + formToken(client) +
-           "<button type=\"submit\">Log out</button>\n</form>\n";
 }
 
 std::string passwordState() {
@@ -63,7 +59,7 @@ std::string passwordForm(pappl_client_t* client, const FieldProblems& problems) 
 }
 
 bool answerPassword(pappl_client_t* client, http_status_t status, const std::string& content) {
-    return respond(client, status, page(passwordTitle, content, "/password"));
+    return respond(client, status, page(client, passwordTitle, content, "/password"));
 }
 
 std::string loginForm(pappl_client_t* client, const FieldProblems& problems) {
@@ -73,7 +69,7 @@ std::string loginForm(pappl_client_t* client, const FieldProblems& problems) {
 }
 
 bool answerLogin(pappl_client_t* client, http_status_t status, const std::string& content) {
-    return respond(client, status, page(loginTitle, content, "/login"));
+    return respond(client, status, page(client, loginTitle, content, "/login"));
 }
 
 constexpr const char* loggedInText =
@@ -99,9 +95,7 @@ std::string loginUnavailable(pappl_client_t* client) {
         return "<p>No administrator password is set, so no other computer can change anything. "
                "It is set on the computer the application runs on.</p>\n";
     }
-    if (hasOpenSession(client)) {
-        return "<p>" + escaped(loggedInText) + "</p>\n" + logoutForm(client);
-    }
+    if (hasOpenSession(client)) return "<p>" + escaped(loggedInText) + "</p>\n";
     return "";
 }
 
@@ -164,7 +158,7 @@ bool loginPage(pappl_client_t* client, void*) {
     case LoginResult::loggedIn:
         return answerLogin(client, HTTP_STATUS_OK,
                            "<p role=\"status\">" + escaped(loggedInText) + "</p>\n"
-                           "<p><a href=\"/\">Go to the embossers</a></p>\n" + logoutForm(client));
+                           "<p><a href=\"/\">Go to the embossers</a></p>\n");
     case LoginResult::wrongPassword:
         why = "Wrong password.";
         if (outcome.wait.count() > 0) {
@@ -189,17 +183,20 @@ bool loginPage(pappl_client_t* client, void*) {
                            loginForm(client, {{"password", why}}));
 }
 
+// Logging out is the navigation's button, which posts here. A page loaded from this address
+// only says whether a session is open: loading a page ends nothing.
 bool logoutPage(pappl_client_t* client, void*) {
     Form form(client);
     if (papplClientGetMethod(client) != HTTP_STATE_POST) {
         const std::string content =
             hasOpenSession(client)
-                ? "<p>You are logged in as the administrator.</p>\n" + logoutForm(client)
+                ? "<p>You are logged in as the administrator. The button Log out, at the top of "
+                  "every page, ends the session.</p>\n"
                 : "<p>You are not logged in.</p>\n";
-        return respond(client, HTTP_STATUS_OK, page(logoutTitle, content, "/logout"));
+        return respond(client, HTTP_STATUS_OK, page(client, logoutTitle, content));
     }
     if (!form.genuine(client)) return respondFormOutOfDate(client);
     logOut(client);
     return respond(client, HTTP_STATUS_OK,
-                   page(logoutTitle, "<p role=\"status\">You are logged out.</p>\n", "/logout"));
+                   page(client, loggedOutTitle, "<p role=\"status\">You are logged out.</p>\n"));
 }

@@ -15,17 +15,26 @@ constexpr const char* notAllowed =
     "Changes can be made only on this computer itself, or from another computer after logging "
     "in with the administrator password over HTTPS. Nothing was changed.";
 
-std::string navigation(const std::string& current) {
+// Logging in is offered only where it is needed: not on this machine itself, and not where a
+// session is open, which offers logging out instead. Logging out is a form of its own, so that
+// one button ends the session.
+std::string navigation(pappl_client_t* client, const std::string& current) {
     const std::pair<const char*, const char*> entries[] = {
         {"/", "Embossers"},
         {"/add", "Add an embosser"},
-        {"/password", "Administrator password"},
-        {"/login", "Log in"},
-        {"/logout", "Log out"}};
+        {"/password", "Administrator password"}};
     std::string html = "<nav aria-label=\"Main\"><ul>";
-    for (const auto& [path, name] : entries) {
+    const auto link = [&](const char* path, const char* name) {
         html += std::string("<li><a href=\"") + path + "\"" +
                 (current == path ? " aria-current=\"page\"" : "") + ">" + name + "</a></li>";
+    };
+    for (const auto& [path, name] : entries) link(path, name);
+    if (isFromThisMachine(client)) return html + "</ul></nav>";
+    if (hasOpenSession(client)) {
+        html += "<li><form action=\"/logout\" method=\"post\">" + formToken(client) +
+                "<button type=\"submit\">Log out</button></form></li>";
+    } else {
+        link("/login", "Log in");
     }
     return html + "</ul></nav>";
 }
@@ -47,7 +56,7 @@ std::string escaped(const std::string& text) {
     return html;
 }
 
-std::string page(const std::string& title, const std::string& content,
+std::string page(pappl_client_t* client, const std::string& title, const std::string& content,
                  const std::string& current) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -56,7 +65,8 @@ std::string page(const std::string& title, const std::string& content,
            // No icon: a browser would ask PAPPL for one, whose answer repeats the cookies bare.
            "<link rel=\"icon\" href=\"data:,\">\n"
            "<script src=\"/tactwrap.js\" defer></script>\n</head>\n<body>\n"
-           "<header><p class=\"app\">" + appTitle + "</p>" + navigation(current) + "</header>\n"
+           "<header><p class=\"app\">" + appTitle + "</p>" + navigation(client, current) +
+           "</header>\n"
            "<main>\n<h1>" + escaped(title) + "</h1>\n" + content + "</main>\n</body>\n</html>\n";
 }
 
@@ -77,7 +87,8 @@ bool respond(pappl_client_t* client, http_status_t status, const std::string& bo
 
 bool respondRefused(pappl_client_t* client, http_status_t status, const std::string& why) {
     const std::string title = status == HTTP_STATUS_FORBIDDEN ? "Not allowed" : "Not done";
-    return respond(client, status, page(title, "<p role=\"alert\">" + escaped(why) + "</p>\n"));
+    return respond(client, status,
+                   page(client, title, "<p role=\"alert\">" + escaped(why) + "</p>\n"));
 }
 
 bool respondFormOutOfDate(pappl_client_t* client) {

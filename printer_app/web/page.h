@@ -9,9 +9,9 @@
 
 std::string escaped(const std::string& text);
 
-// A whole page: the language, the title (its h1 too), the navigation and the content.
-// current is the navigation entry's path when the page is one of them.
-std::string page(const std::string& title, const std::string& content,
+// A whole page for client: the language, the title (its h1 too), the navigation and the
+// content. current is the navigation entry's path when the page is one of them.
+std::string page(pappl_client_t* client, const std::string& title, const std::string& content,
                  const std::string& current = "");
 
 bool respond(pappl_client_t* client, http_status_t status, const std::string& body,

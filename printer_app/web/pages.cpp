@@ -101,7 +101,7 @@ bool homePage(pappl_client_t* client, void*) {
         home.html.empty()
             ? "<p>No embosser is set up yet. <a href=\"/add\">Add an embosser</a>.</p>\n"
             : liveNote + home.html;
-    return respond(client, HTTP_STATUS_OK, page("Embossers", content, "/"));
+    return respond(client, HTTP_STATUS_OK, page(client, "Embossers", content, "/"));
 }
 
 bool printerPage(pappl_client_t* client, void*) {
@@ -109,7 +109,7 @@ bool printerPage(pappl_client_t* client, void*) {
     pappl_printer_t* printer = printerOf(client, form["id"]);
     if (!printer) return respondRefused(client, HTTP_STATUS_NOT_FOUND, "There is no such embosser.");
     const std::string content = liveNote + printerDetails(client, printer, 2);
-    return respond(client, HTTP_STATUS_OK, page(papplPrinterGetName(printer), content));
+    return respond(client, HTTP_STATUS_OK, page(client, papplPrinterGetName(printer), content));
 }
 
 bool statusText(pappl_client_t* client, void*) {

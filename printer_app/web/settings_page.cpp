@@ -3,6 +3,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "braille/braille_tables.h"
@@ -51,8 +52,9 @@ std::string shown(const EditableSetting& field, const SettingValues& values) {
     return value.empty() ? "Not set" : value;
 }
 
+// note: what the settings in effect mean for the jobs, said beside the field.
 std::string fieldHtml(const EditableSetting& field, const std::string& value,
-                      const FieldProblems& problems) {
+                      const FieldProblems& problems, const std::string& note) {
     const std::string key = field.key;
     const std::string describedBy = fieldDescribedBy(key, problems);
     std::string html = "<div class=\"field\">\n";
@@ -85,8 +87,17 @@ std::string fieldHtml(const EditableSetting& field, const std::string& value,
                     describedBy + ">\n";
         }
     }
-    html += "<p class=\"hint\" id=\"" + key + "-hint\">" + escaped(field.hint) + "</p>\n";
+    html += "<p class=\"hint\" id=\"" + key + "-hint\">" + escaped(field.hint) +
+            (note.empty() ? "" : " <strong>" + escaped(note) + "</strong>") + "</p>\n";
     return html + fieldError(key, problems) + "</div>\n";
+}
+
+bool isPauseCommand(const EditableSetting& field) {
+    return std::string_view(field.key) == pauseCommandKey;
+}
+
+std::string pauseNote(const SettingValues& values) {
+    return copiesWithoutPause(values).value_or("");
 }
 
 std::string formHtml(pappl_client_t* client, pappl_printer_t* printer, const SettingValues& values,
@@ -94,9 +105,11 @@ std::string formHtml(pappl_client_t* client, pappl_printer_t* printer, const Set
     std::string html = "<form action=\"/settings\" method=\"post\">\n" + formToken(client) +
                        "<input type=\"hidden\" name=\"id\" value=\"" +
                        std::to_string(papplPrinterGetID(printer)) + "\">\n";
+    const std::string note = pauseNote(settingsInEffect(printer));
     for (const EditableSetting& field : editableSettings()) {
         auto found = values.find(field.key);
-        html += fieldHtml(field, found == values.end() ? "" : found->second, problems);
+        html += fieldHtml(field, found == values.end() ? "" : found->second, problems,
+                          isPauseCommand(field) ? note : "");
     }
     return html + "<button type=\"submit\">Save settings</button>\n</form>\n";
 }
@@ -119,9 +132,12 @@ std::string settingsTitle(pappl_printer_t* printer) {
 
 std::string settingsSummary(pappl_printer_t* printer) {
     const SettingValues values = settingsInEffect(printer);
+    const std::string note = pauseNote(values);
     std::string html = "<dl>\n";
     for (const EditableSetting& field : editableSettings()) {
-        html += std::string("<dt>") + field.label + "</dt><dd>" + escaped(shown(field, values)) +
+        const std::string value = shown(field, values);
+        html += std::string("<dt>") + field.label + "</dt><dd>" +
+                escaped(isPauseCommand(field) && !note.empty() ? value + ". " + note : value) +
                 "</dd>\n";
     }
     // Pictures are read in the table's language where Tesseract has its data.
@@ -145,7 +161,7 @@ bool settingsPage(pappl_client_t* client, void*) {
                                : "<p>You may view these settings. Changing them needs an "
                                  "administrator: on this computer itself, or logged in.</p>\n";
         return respond(client, HTTP_STATUS_OK,
-                       page(settingsTitle(printer),
+                       page(client, settingsTitle(printer),
                             note + formHtml(client, printer, settingsInEffect(printer), {}) + back));
     }
     if (!form.genuine(client)) return respondFormOutOfDate(client);
@@ -169,6 +185,6 @@ bool settingsPage(pappl_client_t* client, void*) {
         message = "<p role=\"status\">Settings saved. The next job uses them.</p>\n";
     }
     return respond(client, status,
-                   page(settingsTitle(printer),
+                   page(client, settingsTitle(printer),
                         message + formHtml(client, printer, values, problems) + back));
 }

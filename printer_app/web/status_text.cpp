@@ -3,7 +3,9 @@
 #include <optional>
 
 #include "device/embosser_device.h"
+#include "device/printer_settings.h"
 #include "job/copy_message.h"
+#include "job/print_job.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ void addJob(pappl_job_t* job, void* data) {
     const ipp_jstate_t state = papplJobGetState(job);
     jobs->push_back({papplJobGetID(job), text(papplJobGetName(job)), text(papplJobGetUsername(job)),
                      stateWord(state), text(papplJobGetMessage(job)),
-                     state < IPP_JSTATE_CANCELED});
+                     copiesOf(job), state < IPP_JSTATE_CANCELED});
 }
 
 }  // namespace
@@ -39,15 +41,20 @@ std::string printerStateText(pappl_printer_t* printer) {
         return problem->message;
     }
     if (papplPrinterGetState(printer) == IPP_PSTATE_STOPPED) return "Stopped";
+    const std::optional<std::string> noPause = copiesWithoutPause(settingsInEffect(printer));
+    const auto withPauseNote = [&](const std::string& state) {
+        return noPause ? state + ". " + *noPause : state;
+    };
     std::vector<JobView> active;
     papplPrinterIterateActiveJobs(printer, addJob, &active, 1, listedJobs);
     for (const JobView& job : active) {
         // While its copies go out, the job's message is their progress.
         if (job.state == stateWord(IPP_JSTATE_PROCESSING)) {
-            return printingText(job.message, job.name);
+            const std::string printing = printingText(job.message, job.name);
+            return job.copies > 1 ? withPauseNote(printing) : printing;
         }
     }
-    return "Ready";
+    return withPauseNote("Ready");
 }
 
 std::vector<JobView> jobsOf(pappl_printer_t* printer) {

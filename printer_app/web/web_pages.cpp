@@ -13,7 +13,10 @@ constexpr const char* styleSheet = R"(body { font-family: sans-serif; font-size:
   padding: 0 1rem; }
 header { border-bottom: 2px solid #1a1a1a; }
 header .app { font-weight: bold; margin: 0.5rem 0; }
-nav ul { list-style: none; padding: 0; margin: 0 0 0.5rem; display: flex; gap: 1.5rem; }
+nav ul { list-style: none; padding: 0; margin: 0 0 0.5rem; display: flex; gap: 1.5rem;
+  align-items: center; }
+nav form { margin: 0; }
+nav button { padding: 0 0.6rem; }
 a { color: #0645ad; }
 a[aria-current="page"] { font-weight: bold; text-decoration: none; }
 :focus-visible { outline: 3px solid #1a1a1a; outline-offset: 2px; }

@@ -13,7 +13,7 @@ namespace {
 
 void settlePauseCommand(TCommandline& settings, Console& console) {
     applyPauseSwitch(settings);
-    if (settings.pause && settings.pauseCommand.empty()) {
+    if (pausesWithoutCommand(settings)) {
         console.out("WARNING: Pause is enabled while pauseCommand in INI file is empty\n");
     }
 }

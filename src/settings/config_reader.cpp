@@ -158,3 +158,7 @@ SettingsStatus readConfiguration(const std::vector<std::string>& arguments,
 void applyPauseSwitch(TCommandline& settings) {
     if (!settings.pause) settings.pauseCommand.clear();
 }
+
+bool pausesWithoutCommand(const TCommandline& settings) {
+    return settings.pause && settings.pauseCommand.empty();
+}

@@ -50,6 +50,9 @@ SettingsStatus readConfiguration(const std::vector<std::string>& arguments,
 // With pause off no pause command goes to the embosser, whatever the files named.
 void applyPauseSwitch(TCommandline& settings);
 
+// Pause is on while no pause command is set: the copies then follow each other with no pause.
+bool pausesWithoutCommand(const TCommandline& settings);
+
 // The items of a comma-separated reset sequence, each as written: the value is trimmed, then
 // one trailing and then one leading comma are ignored.
 std::vector<std::string_view> resetItems(std::string_view value);

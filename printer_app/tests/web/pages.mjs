@@ -6,8 +6,17 @@
 //   node pages.mjs accessibility <base URL>   every page: no axe-core violation
 //   node pages.mjs status <base URL> <absent device> <job id> <command>
 //                                             the state, the jobs, cancelling, adding an
-//                                             embosser; the command (a JSON array) sends the
-//                                             embosser a job of three copies
+//                                             embosser (on the absent device, which its state
+//                                             names at once); the command (a JSON array) sends
+//                                             the embosser a job of three copies
+//   node pages.mjs pause-words <base URL> <two copies> <one copy>
+//                                             the embosser's pause command emptied: its settings,
+//                                             its page and its state when ready say that copies
+//                                             follow each other with no pause, and so does its
+//                                             state while a job of two copies prints; the state
+//                                             of the printer "single", which has no pause command
+//                                             either, does not while a job of one copy prints;
+//                                             each command (a JSON array) sends such a job
 //   node pages.mjs settings <base URL>        a bad value named beside its field, then a new
 //                                             pause command (27,81) saved
 //   node pages.mjs braille <base URL>         bad cells and lines named beside their fields and
@@ -21,7 +30,10 @@
 //                                             plain HTTP; a wrong password refused and a change
 //                                             then refused; logged in, the session cookie's
 //                                             attributes and a new pause command (27,81) saved;
-//                                             logged out, the old cookie changes nothing
+//                                             the first control named Log out pressed, the old
+//                                             cookie in a fresh browser context changes nothing
+//                                             (27,82 refused); the navigation offers logging in
+//                                             and out only where each applies
 //   node pages.mjs password-ends-sessions <HTTPS base URL> <password> <command>
 //                                             logged in, the command (a JSON array) sets a new
 //                                             password from its standard input: the session
@@ -111,7 +123,7 @@ async function status(page) {
   await openPrinter(page, 'absent');
   const state = page.getByRole('status');
   const device = extra;
-  await state.filter({ hasText: `Cannot open ${device}: No such file or directory` })
+  await state.filter({ hasText: `The serial line ${device} does not exist` })
     .waitFor({ timeout: 60000 })
     .then(() => check(true, 'the device problem is the state, in words'),
           () => check(false, `the device problem is the state, in words; it says: ${state}`));
@@ -158,12 +170,65 @@ async function status(page) {
   check((await line.getAttribute('aria-describedby')).includes('device-error') &&
         (await page.locator('#device-error').innerText()).includes('absolute path'),
         'the field is described by its error');
-  await line.fill('/dev/ttyUSB7');
+  await line.fill(device);
   await page.getByRole('button', { name: 'Add the embosser' }).click();
   await page.getByRole('heading', { level: 1, name: 'Embosser in room 12' }).waitFor();
   const body = await page.locator('main').innerText();
-  check(body.includes('/dev/ttyUSB7') && body.includes('VARNOK D2') && body.includes('Ready'),
-        'the new embosser is on its serial line with the embosser\'s driver, and ready');
+  check(body.includes(device) && body.includes('VARNOK D2'),
+        'the new embosser is on its serial line with the embosser\'s driver');
+  const added = await page.getByRole('status').innerText();
+  check(added === `The serial line ${device} does not exist`,
+        `before any job, its state says that its line is missing: ${added}`);
+}
+
+const noPause = 'Pause between copies is on, but no pause command is set: ' +
+  'copies follow each other with no pause.';
+
+// What a screen reader says with a field besides its label: the texts that describe it.
+async function description(field) {
+  const ids = ((await field.getAttribute('aria-describedby')) || '').split(' ').filter(Boolean);
+  const texts = [];
+  for (const id of ids) texts.push(await field.page().locator('#' + id).innerText());
+  return texts.join(' ');
+}
+
+async function pauseWords(page) {
+  const [sendTwo, sendOne] = [extra, jobId];
+  await openPrinter(page, 'embosser');
+  const live = page.getByRole('status');
+  check(await live.innerText() === 'Ready' &&
+        !(await page.locator('main').innerText()).includes(noPause),
+        'with a pause command, nothing is said of copies without a pause');
+  await page.getByRole('link', { name: 'Change the settings of embosser' }).click();
+  await page.getByLabel('Pause command').fill('');
+  await page.getByRole('button', { name: 'Save settings' }).click();
+  await page.getByRole('status').filter({ hasText: 'Settings saved' }).waitFor();
+  const described = await description(page.getByLabel('Pause command'));
+  check(described.includes(noPause),
+        `beside the emptied pause command, the settings say: ${described}`);
+  await openPrinter(page, 'embosser');
+  const shown = await page.locator('main').innerText();
+  check(/Pause between copies\s+On/.test(shown) &&
+        shown.includes(`Pause command\nNot set. ${noPause}`),
+        `the embosser's page says it beside the pause command: ${shown.replace(/\s+/g, ' ')}`);
+  const ready = await live.innerText();
+  check(ready === `Ready. ${noPause}`, `so does its state when ready: ${ready}`);
+
+  // A job of two copies is told again that no pause comes between them; a job of one copy, on a
+  // printer of its own without a pause command, needs none.
+  for (const [printer, send, copies] of [['embosser', sendTwo, 2], ['single', sendOne, 1]]) {
+    await openPrinter(page, printer);
+    const [program, ...args] = JSON.parse(send);
+    execFileSync(program, args);
+    const printing = `Printing copy 1 of ${copies} of `;
+    await live.filter({ hasText: printing }).waitFor({ timeout: 60000 })
+      .then(async () => {
+        const text = await live.innerText();
+        check(text.startsWith(printing) && text.includes(noPause) === (copies > 1),
+              `printing a job of ${copies}, the state says: ${text}`);
+      }, async () => check(false, `the state says: ${await live.innerText()}; ` +
+                                  `the server says: ${await stateNow(page)}`));
+  }
 }
 
 async function settings(page) {
@@ -286,6 +351,23 @@ async function pauseCommandAt(page, site) {
   return page.getByLabel('Pause command').inputValue();
 }
 
+// What the navigation offers for logging in and out, as a screen reader names it.
+async function loginEntries(page) {
+  const nav = page.getByRole('navigation', { name: 'Main' });
+  const found = [];
+  for (const role of ['link', 'button']) {
+    for (const name of await nav.getByRole(role, { name: /^Log (in|out)$/ }).allInnerTexts()) {
+      found.push(`${name} (${role})`);
+    }
+  }
+  return found.join(', ') || 'neither';
+}
+
+async function checkLoginEntries(page, wanted, where) {
+  const found = await loginEntries(page);
+  check(found === wanted, `${where}, the navigation offers ${wanted}: ${found}`);
+}
+
 function attributesOf(cookie) {
   if (!cookie) return 'no cookie';
   return `secure ${cookie.secure}, httpOnly ${cookie.httpOnly}, sameSite ${cookie.sameSite}`;
@@ -301,6 +383,7 @@ async function login(page) {
   // On the machine itself the password is set on its own page; a mismatch is named beside the
   // field that holds it.
   await visit(page, localBase + '/');
+  await checkLoginEntries(page, 'neither', 'on this machine itself');
   await page.getByRole('link', { name: 'Administrator password', exact: true }).click();
   await axe(page, 'the administrator password');
   await page.getByLabel('New password', { exact: true }).fill(password);
@@ -320,6 +403,7 @@ async function login(page) {
   await axe(page, 'logging in over plain HTTP');
 
   await visit(page, httpsBase + '/');
+  await checkLoginEntries(page, 'Log in (link)', 'from another computer, not logged in');
   await page.getByRole('link', { name: 'Log in', exact: true }).click();
   await logInWith(page, password + 'x');
   await page.getByRole('alert').waitFor();
@@ -341,6 +425,7 @@ async function login(page) {
   await axe(page, 'logged in');
 
   await openPrinter(page, 'embosser');
+  await checkLoginEntries(page, 'Log out (button)', 'logged in');
   await page.getByRole('link', { name: 'Change the settings of embosser' }).click();
   await page.getByLabel('Pause command').fill('27,81');
   await page.getByRole('button', { name: 'Save settings' }).click();
@@ -353,16 +438,25 @@ async function login(page) {
         `and their script (${attributesOf(session)})`);
   check(await pauseCommandAt(page, localBase) === '27,81', 'the new pause command is in effect');
 
+  // Logging out is the first control of that name, wherever it leads.
   await visit(page, httpsBase + '/');
-  await page.getByRole('link', { name: 'Log out', exact: true }).click();
-  await page.getByRole('button', { name: 'Log out', exact: true }).click();
-  await page.getByRole('status').filter({ hasText: 'You are logged out' }).waitFor();
+  const logOut = page.getByRole('button', { name: 'Log out', exact: true })
+    .or(page.getByRole('link', { name: 'Log out', exact: true }));
+  await logOut.first().click();
+  await page.waitForURL((url) => url.pathname === '/logout');
+  const said = await page.locator('main').innerText();
+  check(said.includes('You are logged out.'), `the page says: ${said}`);
   check(await sessionCookie(page) === undefined, 'logging out deletes the cookie');
-  // The cookie of the ended session, kept by someone, is worth nothing.
-  await page.context().addCookies([session]);
-  const afterwards = await changePause(page, httpsBase, '27,82');
+  await checkLoginEntries(page, 'Log in (link)', 'logged out');
+  // The cookie of the ended session, kept by someone, is worth nothing in another browser.
+  const elsewhere = await page.context().browser().newContext({ ignoreHTTPSErrors: true });
+  await elsewhere.addCookies([session]);
+  const other = await elsewhere.newPage();
+  other.setDefaultTimeout(60000);
+  const afterwards = await changePause(other, httpsBase, '27,82');
   check(afterwards === 403,
         `after logging out, a change with the old cookie is refused (got ${afterwards})`);
+  await elsewhere.close();
   check(await pauseCommandAt(page, localBase) === '27,81', 'the pause command is as it was saved');
 }
 
@@ -441,11 +535,11 @@ async function screenshot(page) {
 
 const modes = {
   accessibility, status, settings, braille, remote, login, 'password-ends-sessions': passwordEndsSessions,
-  throttle, screenshot,
+  throttle, screenshot, 'pause-words': pauseWords,
 };
 if (!modes[mode] || !base) {
   console.error('usage: node pages.mjs accessibility|status|settings|braille|remote|login|' +
-                'password-ends-sessions|throttle|screenshot URL [...]');
+                'password-ends-sessions|throttle|screenshot|pause-words URL [...]');
   process.exit(100);
 }
 // A hung browser must not hold up the tests.
