@@ -13,6 +13,7 @@
 #include "pages.h"
 #include "recognition/recognition_language.h"
 #include "recognition/recognition_program.h"
+#include "settings/config_reader.h"
 #include "settings/text.h"
 
 namespace {
@@ -42,7 +43,7 @@ std::string shown(const EditableSetting& field, const SettingValues& values) {
         return std::to_string(field.kind == Kind::cells ? defaultCellsPerLine : defaultLinesPerPage);
     }
     if (field.kind == Kind::onOff) {
-        return value == "0" ? "Off" : "On";
+        return pauseValue(value).value_or(true) ? "On" : "Off";
     }
     if (field.kind == Kind::parity) {
         for (const auto& [number, name] : parities) {
@@ -60,7 +61,7 @@ std::string fieldHtml(const EditableSetting& field, const std::string& value,
     std::string html = "<div class=\"field\">\n";
     if (field.kind == Kind::onOff) {
         html += "<input type=\"checkbox\" id=\"" + key + "\" name=\"" + key + "\" value=\"1\"" +
-                (value != "0" ? " checked" : "") + describedBy + ">\n<label for=\"" + key +
+                (pauseValue(value).value_or(true) ? " checked" : "") + describedBy + ">\n<label for=\"" + key +
                 "\">" + field.label + "</label>\n";
     } else {
         html += "<label for=\"" + key + "\">" + field.label + "</label>\n";

@@ -42,9 +42,9 @@ ValueProblem applyKey(std::string_view key, std::string_view value, TCommandline
         if (!length) return notANumber;
         settings.wordLength = static_cast<int8_t>(*length);
     } else if (key == "pause") {
-        std::optional<int32_t> pause = value.empty() ? 1 : toInt32(value);
+        std::optional<bool> pause = pauseValue(value);
         if (!pause) return notANumber;
-        settings.pause = *pause != 0;
+        settings.pause = *pause;
     } else if (key == "debug") {
         settings.debug = lowercased(value) == "on";
     } else if (key == "copies") {
@@ -157,6 +157,13 @@ SettingsStatus readConfiguration(const std::vector<std::string>& arguments,
 
 void applyPauseSwitch(TCommandline& settings) {
     if (!settings.pause) settings.pauseCommand.clear();
+}
+
+std::optional<bool> pauseValue(std::string_view value) {
+    if (value.empty()) return true;
+    std::optional<int32_t> number = toInt32(value);
+    if (!number) return std::nullopt;
+    return *number != 0;
 }
 
 bool pausesWithoutCommand(const TCommandline& settings) {

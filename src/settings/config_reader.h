@@ -47,6 +47,10 @@ std::vector<std::string> configurationFiles(const std::vector<std::string>& argu
 SettingsStatus readConfiguration(const std::vector<std::string>& arguments,
                                  TCommandline& settings, Console& console);
 
+// What a `pause` value means: on when empty or any number but 0 ("00" and "0x0" too);
+// nothing when it is no number.
+std::optional<bool> pauseValue(std::string_view value);
+
 // With pause off no pause command goes to the embosser, whatever the files named.
 void applyPauseSwitch(TCommandline& settings);
 

@@ -97,6 +97,16 @@ TEST(ConfigReader, ValueRules) {
     }
 }
 
+// The settings page shows the switch as the reader takes it: "00" is off, as "0" is.
+TEST(ConfigReader, PauseValueIsOnForEveryNumberButZero) {
+    const std::pair<const char*, std::optional<bool>> cases[] = {
+        {"", true},     {"1", true},      {"2", true},  {"$10", true}, {"0", false},
+        {"00", false},  {"0x0", false},   {"$0", false}, {"on", std::nullopt},
+        {"1 2", std::nullopt},
+    };
+    for (const auto& [value, on] : cases) EXPECT_EQ(pauseValue(value), on) << '"' << value << '"';
+}
+
 TEST(ConfigReader, NulEndsTheTextOfItsLine) {
     Read r = readText(std::string("port=2\0 7\ncopies=3\n", 20));
     EXPECT_EQ(r.settings.port, "COM2");
