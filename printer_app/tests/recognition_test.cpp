@@ -154,7 +154,7 @@ TEST(RecognitionParts, APageThatIsNotWholeFailsTheJob) {
     {
         RasterPages pages(dir.path());
         const std::vector<unsigned char> pixel(1, 0);
-        for (unsigned k = 0; k < maxPicturePages; ++k) {
+        for (unsigned k = 0; k < maxJobPages; ++k) {
             ASSERT_EQ(pages.startPage(header(1, 1, 8, CUPS_CSPACE_SW)), std::nullopt);
             pages.writeLine(0, pixel.data());
             ASSERT_EQ(pages.endPage(), std::nullopt);
