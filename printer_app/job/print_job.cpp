@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -25,11 +24,6 @@
 #include "job/tactwrap_runs.h"
 
 namespace fs = std::filesystem;
-
-int copiesOf(pappl_job_t* job) {
-    ipp_attribute_t* copies = papplJobGetAttribute(job, "copies");
-    return copies ? std::max(1, ippGetInteger(copies, 0)) : 1;
-}
 
 namespace {
 
@@ -168,7 +162,7 @@ bool printOnItsLine(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
     if (!target) return fail(job, deviceUri, "The printer's device " + deviceUri + " is not an embosser's");
     JobFolder folder;
     if (!folder.made()) return fail(job, deviceUri, "Cannot make a folder for the job");
-    ProgressRecord progress(job, copiesOf(job), folder.path());
+    ProgressRecord progress(job, jobCopies(job), folder.path());
     // Settings saved on the web take the place of the device URI's config= file.
     DeviceUri inEffect = *target;
     inEffect.settingsFile = settingsFileInEffect(papplJobGetPrinter(job), target->settingsFile);
@@ -183,7 +177,7 @@ bool printOnItsLine(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
         writeDocument(job, kind, folder, stop.stopSwitch(), pictures, braille.choice->table);
     if (document.failure) return fail(job, deviceUri, *document.failure);
 
-    const int copies = copiesOf(job);
+    const int copies = jobCopies(job);
     const TactwrapRuns plan = tactwrapRuns(kind, copies, documentName,
                                            {std::string("@") + portSettingsName},
                                            translatorOptions(*braille.choice));

@@ -6,9 +6,6 @@
 #include <string>
 #include <vector>
 
-// The copies a job asks for, at least one.
-int copiesOf(pappl_job_t* job);
-
 // text/plain, the driver's own format.
 bool printTextJob(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t* device);
 

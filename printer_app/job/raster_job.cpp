@@ -90,8 +90,7 @@ bool endJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
     const std::vector<std::string>& pages = raster->pages().files();
     // PAPPL gave up a page itself (PAPPL 1.3 counts that job as cancelled too).
     if (papplJobGetState(job) == IPP_JSTATE_ABORTED) {
-        return failJob(job, "The raster data of page " + std::to_string(pages.size() + 1) +
-                                " cannot be read");
+        return failJob(job, unreadableRaster(static_cast<unsigned>(pages.size()) + 1));
     }
     if (papplJobIsCanceled(job)) return true;
     if (pages.empty()) return failJob(job, "The job has no pages");

@@ -34,6 +34,10 @@ std::optional<std::string> rasterPageProblem(unsigned page, const RasterHeader& 
                                   header.HWResolution[1]});
 }
 
+std::string unreadableRaster(unsigned page) {
+    return "The raster data of page " + std::to_string(page) + " cannot be read";
+}
+
 std::string RasterPages::pageFile(unsigned page) const {
     char name[32];
     std::snprintf(name, sizeof name, "/page-%04u.pgm.gz", page);
@@ -42,8 +46,8 @@ std::string RasterPages::pageFile(unsigned page) const {
 
 std::optional<std::string> RasterPages::startPage(const RasterHeader& header) {
     const unsigned page = static_cast<unsigned>(files_.size()) + 1;
-    if (page > maxPicturePages) {
-        return "A job of pictures has at most " + std::to_string(maxPicturePages) + " pages";
+    if (page > maxJobPages) {
+        return "A job of pictures has at most " + std::to_string(maxJobPages) + " pages";
     }
     if (std::optional<std::string> problem = rasterPageProblem(page, header)) return problem;
     header_ = header;

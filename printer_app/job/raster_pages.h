@@ -18,6 +18,9 @@ using RasterHeader = decltype(pappl_pr_options_t::header);
 // up, it is too large), or nothing. page counts from 1.
 std::optional<std::string> rasterPageProblem(unsigned page, const RasterHeader& header);
 
+// "The raster data of page 3 cannot be read": PAPPL's reader gave the page up.
+std::string unreadableRaster(unsigned page);
+
 class RasterPages {
 public:
     explicit RasterPages(std::string folder) : folder_(std::move(folder)) {}

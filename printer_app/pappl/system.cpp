@@ -14,6 +14,7 @@
 
 #include "access/access.h"
 #include "device/printer_settings.h"
+#include "job/unexplained_abort.h"
 #include "pappl/announcement.h"
 #include "pappl/driver.h"
 #include "processes/application_end.h"
@@ -76,10 +77,12 @@ bool takeServerLock() {
     return true;  // open until the process ends
 }
 
-void onEvent(pappl_system_t*, pappl_printer_t*, pappl_job_t* job, pappl_event_t event, void*) {
+void onEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event,
+             void*) {
     noteJobEvent(job, event);
     notePrinterEvent(event);
     stopCancelledJob(job, event);
+    nameUnexplainedAbort(printer, job, event);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "pdf/pdf_font_repair.h"
+#include "recognition/recognition_limits.h"
 
 namespace {
 
@@ -43,6 +44,11 @@ std::optional<std::string> writePdfText(const std::string& pdfFile, const std::s
                                                     static_cast<int>(repair.repairedPdf.size())));
     if (!pdf) return std::string("the PDF cannot be read");
     if (pdf->is_locked()) return std::string("the PDF is locked with a password");
+    // Each page is read, and one without text is read again as a picture.
+    if (pdf->pages() > static_cast<int>(maxJobPages)) {
+        return "the PDF has " + std::to_string(pdf->pages()) + " pages, and a job has at most " +
+               std::to_string(maxJobPages);
+    }
     std::ofstream out(textFile, std::ios::binary | std::ios::trunc);
     std::ofstream pictures(picturesFile, std::ios::trunc);
     unsigned long long written = 0;

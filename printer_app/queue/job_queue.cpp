@@ -29,6 +29,7 @@ struct Entry {
     std::optional<bool> outcome;  // of its print, once that has ended
     std::optional<Clock::time_point> endedAt;  // when the queue saw it no longer active
     std::optional<std::string> endedByFormerRun;
+    int restoredCopies = 0;  // a restored job's, which PAPPL does not hold
     std::string document;    // for its progress record, once it ends
 };
 
@@ -339,10 +340,12 @@ bool pausedByAdministrator(pappl_printer_t* printer) {
     return pausedByAdministratorLocked(printer, stopped);
 }
 
-void queueRestoredJob(pappl_job_t* job, uint64_t order, std::optional<std::string> endedMessage) {
+void queueRestoredJob(pappl_job_t* job, uint64_t order, int copies,
+                      std::optional<std::string> endedMessage) {
     std::lock_guard<std::mutex> lock(guard);
     Entry& entry = known[job];
     entry.order = order;
+    entry.restoredCopies = copies;
     // Saved by the former run: its record and folder go once its end is saved, even when it
     // ends (as one the former run cut short does, at once) before the queue has looked.
     entry.accepted = true;
@@ -350,6 +353,15 @@ void queueRestoredJob(pappl_job_t* job, uint64_t order, std::optional<std::strin
     entry.document = document ? document : "";
     entry.endedByFormerRun = std::move(endedMessage);
     lastOrder = std::max(lastOrder, order);
+}
+
+int jobCopies(pappl_job_t* job) {
+    if (ipp_attribute_t* copies = papplJobGetAttribute(job, "copies")) {
+        return std::max(1, ippGetInteger(copies, 0));
+    }
+    std::lock_guard<std::mutex> lock(guard);
+    auto found = known.find(job);
+    return found != known.end() ? std::max(1, found->second.restoredCopies) : 1;
 }
 
 std::optional<QueuePlace> queuePlace(pappl_job_t* job) {

@@ -27,9 +27,15 @@ void notePrinterEvent(pappl_event_t event);
 // the system runs.
 void startInOrderWhenRunning(pappl_printer_t* printer);
 
-// A job restored from the saved state, with its place in the order; endedMessage when a former
-// run had begun to print it: it is then ended with that message, never printed again.
-void queueRestoredJob(pappl_job_t* job, uint64_t order, std::optional<std::string> endedMessage);
+// A job restored from the saved state, with its place in the order and its copies; endedMessage
+// when a former run had begun to print it: it is then ended with that message, never printed
+// again.
+void queueRestoredJob(pappl_job_t* job, uint64_t order, int copies,
+                      std::optional<std::string> endedMessage);
+
+// The copies a job prints: those it was sent with, or a restored job's saved ones (PAPPL makes
+// it without the attribute).
+int jobCopies(pappl_job_t* job);
 
 // Where a job stands, for the saved state; nothing for a job the queue does not know.
 struct QueuePlace {

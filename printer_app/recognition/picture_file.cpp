@@ -3,7 +3,10 @@
 #include <leptonica/allheaders.h>
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "recognition/recognition_limits.h"
 #include "recognition/recognition_messages.h"
@@ -33,6 +36,39 @@ OwnedPix toGrey(OwnedPix pix) {
     return pix;
 }
 
+// The size a JPEG's frame declares, read from its markers: libjpeg refuses a frame past its
+// own largest (65,500 pixels a side) without saying its size.
+std::optional<std::pair<unsigned, unsigned>> jpegFrameSize(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    auto byte = [&file] { return file.get(); };
+    if (byte() != 0xff || byte() != 0xd8) return std::nullopt;
+    while (file) {
+        int marker = byte();
+        if (marker != 0xff) return std::nullopt;
+        while (marker == 0xff) marker = byte();  // fill bytes
+        if (marker < 0 || marker == 0xd9 || marker == 0xda) return std::nullopt;  // no frame
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) continue;  // no length
+        const int high = byte(), low = byte();
+        if (low < 0) return std::nullopt;
+        const int length = high << 8 | low;
+        const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 &&
+                           marker != 0xc8 && marker != 0xcc;
+        if (frame) {
+            unsigned char fields[5];
+            if (!file.read(reinterpret_cast<char*>(fields), sizeof fields)) return std::nullopt;
+            return std::make_pair(static_cast<unsigned>(fields[3] << 8 | fields[4]),
+                                  static_cast<unsigned>(fields[1] << 8 | fields[2]));
+        }
+        if (length < 2) return std::nullopt;
+        file.seekg(length - 2, std::ios::cur);
+    }
+    return std::nullopt;
+}
+
+std::string megabytes(unsigned long long bytes) {
+    return std::to_string((bytes + 500000) / 1000000) + " MB";
+}
+
 }  // namespace
 
 std::variant<PageImage, std::string> readPicture(const std::string& path, unsigned page) {
@@ -44,7 +80,15 @@ std::variant<PageImage, std::string> readPicture(const std::string& path, unsign
         (format != IFF_JFIF_JPEG && format != IFF_PNG)) {
         return pageName(page) + " is not a picture that is read (JPEG or PNG)";
     }
+    const bool jpeg = format == IFF_JFIF_JPEG;
     if (pixReadHeader(path.c_str(), &format, &width, &height, &bits, &samples, &colormap) != 0) {
+        if (std::optional<std::pair<unsigned, unsigned>> declared =
+                jpeg ? jpegFrameSize(path) : std::nullopt) {
+            if (std::optional<std::string> problem = pageSizeProblem(
+                    page, {declared->first, declared->second, recognitionDpi, recognitionDpi})) {
+                return *problem;
+            }
+        }
         return pageName(page) + " cannot be read: its picture is damaged";
     }
     PageImage image;
@@ -52,6 +96,12 @@ std::variant<PageImage, std::string> readPicture(const std::string& path, unsign
                   recognitionDpi};
     // The size is checked before the picture is decoded: a small file may declare a vast one.
     if (std::optional<std::string> problem = pageSizeProblem(page, image.size)) return *problem;
+    const unsigned long long decoded =
+        static_cast<unsigned long long>(width) * height * samples * bits / 8;
+    if (decoded > maxPictureBytes) {
+        return pageName(page) + " is too large to read: its picture takes " + megabytes(decoded) +
+               " when decoded (at most " + megabytes(maxPictureBytes) + ")";
+    }
     l_int32 warnings = 0;
     // A JPEG cut short or damaged fails here rather than read as half a page.
     OwnedPix pix(format == IFF_JFIF_JPEG

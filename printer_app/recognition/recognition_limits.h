@@ -17,8 +17,12 @@ inline constexpr unsigned maxPageSide = 20000;  // pixels, either way
 inline constexpr unsigned long long maxPagePixels = 80ull * 1000 * 1000;
 inline constexpr unsigned minPageDpi = 50, maxPageDpi = 1200;
 
-// The pages of one picture job, kept on disk until they are read.
-inline constexpr unsigned maxPicturePages = 1000;
+// The pages of one job, a picture job's kept on disk until they are read, or a PDF's.
+inline constexpr unsigned maxJobPages = 1000;
+
+// A picture is decoded whole before it is read: its samples, as the file holds them, take at
+// most this (a page as large as maxPagePixels in 8-bit RGBA) in the recognition's memory.
+inline constexpr unsigned long long maxPictureBytes = maxPagePixels * 4;
 
 // Pages read side by side, each by a Tesseract of its own on a core of its own, at most.
 inline constexpr std::size_t recognitionReaders = 2;

@@ -66,11 +66,6 @@ struct Collected {
     int printer = 0;
 };
 
-int copiesOf(pappl_job_t* job) {
-    ipp_attribute_t* copies = papplJobGetAttribute(job, "copies");
-    return copies ? std::max(1, ippGetInteger(copies, 0)) : 1;
-}
-
 void collectJob(pappl_job_t* job, void* data) {
     auto* collected = static_cast<Collected*>(data);
     std::optional<QueuePlace> place = queuePlace(job);
@@ -82,7 +77,7 @@ void collectJob(pappl_job_t* job, void* data) {
     const char* format = papplJobGetFormat(job);
     collected->state.jobs.push_back({collected->printer, papplJobGetID(job), place->order,
                                      name ? name : "", user ? user : "", format ? format : "",
-                                     document, copiesOf(job), place->heldByUser});
+                                     document, jobCopies(job), place->heldByUser});
 }
 
 void collectPrinter(pappl_printer_t* printer, void* data) {
@@ -175,21 +170,19 @@ void restoreJob(pappl_system_t* system, pappl_printer_t* printer, const SavedJob
             removeProgress(saved.document);
         }
     }
-    cups_option_t* options = nullptr;
-    const int count =
-        cupsAddOption("copies", std::to_string(saved.copies).c_str(), 0, &options);
     papplPrinterSetNextJobID(printer, saved.id);
-    pappl_job_t* job =
-        papplJobCreateWithFile(printer, saved.user.c_str(), kept(saved.format), kept(saved.name),
-                               count, options, saved.document.c_str());
-    cupsFreeOptions(count, options);
+    // Made with no options: PAPPL names a job only then, and puts options among the printer's
+    // defaults rather than the job's. Its copies are the queue's to keep.
+    pappl_job_t* job = papplJobCreateWithFile(printer, saved.user.c_str(), kept(saved.format),
+                                              kept(saved.name), 0, nullptr,
+                                              saved.document.c_str());
     if (!job) {
         papplLog(system, PAPPL_LOGLEVEL_ERROR, "Cannot restore job %d of printer %d.", saved.id,
                  saved.printer);
         return;
     }
     if (saved.heldByUser && !ended) papplJobHold(job, nullptr, "indefinite", 0);
-    queueRestoredJob(job, saved.order, ended);
+    queueRestoredJob(job, saved.order, saved.copies, ended);
 }
 
 void restore(pappl_system_t* system, const SavedState& state) {

@@ -16,6 +16,7 @@
 #include "recognition/recognition_language.h"
 #include "recognition/recognition_limits.h"
 #include "recognition/recognition_messages.h"
+#include "support/hostile_documents.h"
 #include "support/printer_app_server.h"
 #include "support/text_pictures.h"
 #include "support/tool_process.h"
@@ -154,7 +155,7 @@ TEST(RecognitionParts, APageThatIsNotWholeFailsTheJob) {
     {
         RasterPages pages(dir.path());
         const std::vector<unsigned char> pixel(1, 0);
-        for (unsigned k = 0; k < maxPicturePages; ++k) {
+        for (unsigned k = 0; k < maxJobPages; ++k) {
             ASSERT_EQ(pages.startPage(header(1, 1, 8, CUPS_CSPACE_SW)), std::nullopt);
             pages.writeLine(0, pixel.data());
             ASSERT_EQ(pages.endPage(), std::nullopt);
@@ -392,6 +393,8 @@ TEST_F(RecognitionProgram, APictureItCannotReadIsNamedBeforeItIsDecoded) {
     const std::string jpeg = dir.read("page.jpg");
     dir.write("half.jpg", jpeg.substr(0, jpeg.size() / 2));
     dir.write("huge.png", whitePng(30000, 30000));
+    dir.write("deep.png", whitePng(20000, 4000, 6, 16));  // RGBA of 16 bits a sample
+    dir.write("vast.jpg", jpegDeclaring(65535, 65535));
     dir.write("letter.txt", joined(letter));
     struct Case {
         const char* file;
@@ -400,6 +403,11 @@ TEST_F(RecognitionProgram, APictureItCannotReadIsNamedBeforeItIsDecoded) {
     const Case cases[] = {
         {"half.jpg", "Page 1 cannot be read: its picture is damaged or cut short"},
         {"huge.png", "Page 1 is too large to read: 30000 \u00d7 30000 pixels (at most 20000 a side "
+                     "and 80 million in all)"},
+        {"deep.png", "Page 1 is too large to read: its picture takes 640 MB when decoded (at most "
+                     "320 MB)"},
+        // Past the largest frame libjpeg decodes, which it refuses before it gives the size.
+        {"vast.jpg", "Page 1 is too large to read: 65535 \u00d7 65535 pixels (at most 20000 a side "
                      "and 80 million in all)"},
         {"letter.txt", "Page 1 is not a picture that is read (JPEG or PNG)"},
     };

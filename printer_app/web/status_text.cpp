@@ -5,7 +5,7 @@
 #include "device/embosser_device.h"
 #include "device/printer_settings.h"
 #include "job/copy_message.h"
-#include "job/print_job.h"
+#include "queue/job_queue.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void addJob(pappl_job_t* job, void* data) {
     const ipp_jstate_t state = papplJobGetState(job);
     jobs->push_back({papplJobGetID(job), text(papplJobGetName(job)), text(papplJobGetUsername(job)),
                      stateWord(state), text(papplJobGetMessage(job)),
-                     copiesOf(job), state < IPP_JSTATE_CANCELED});
+                     jobCopies(job), state < IPP_JSTATE_CANCELED});
 }
 
 }  // namespace

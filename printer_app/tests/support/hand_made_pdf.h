@@ -44,8 +44,9 @@ inline std::string handMadePdf(const std::string& content,
 
 // A page of glyph numbers in a TrueType font, as texttopdf draws text (a Type0 font, codes
 // Identity-H), with no ToUnicode table. fontFile goes into its font descriptor, e.g.
-// " /FontFile2 8 0 R", object 8 being a stream that is no font.
-inline std::string glyphNumberedPdf(const std::string& fontFile) {
+// " /FontFile2 8 0 R", object 8 being a stream of fontProgram, by default no font at all.
+inline std::string glyphNumberedPdf(const std::string& fontFile,
+                                    const std::string& fontProgram = "not a font") {
     return handMadePdf(
         "BT /F1 12 Tf 72 720 Td <002700480044> Tj ET\n",
         {"<< /Type /Font /Subtype /Type0 /BaseFont /Mono /Encoding /Identity-H "
@@ -55,7 +56,8 @@ inline std::string glyphNumberedPdf(const std::string& fontFile) {
          "<< /Type /FontDescriptor /FontName /Mono /Flags 32 /FontBBox [0 0 600 800] "
          "/ItalicAngle 0 /Ascent 800 /Descent 0 /CapHeight 800 /StemV 80" +
              fontFile + " >>",
-         "<< /Length 11 >>\nstream\nnot a font\nendstream"});
+         "<< /Length " + std::to_string(fontProgram.size()) + " >>\nstream\n" + fontProgram +
+             "\nendstream"});
 }
 
 // An A4 page `pages` times over, each drawing the same 8-bit grey picture over the whole page

@@ -84,9 +84,11 @@ inline double closeness(const std::string& a, const std::string& b) {
     return 1.0 - static_cast<double>(row[b.size()]) / static_cast<double>(std::max(a.size(), b.size()));
 }
 
-// A valid grey PNG of width by height white pixels, which compresses to next to nothing: a
-// small file that declares a vast picture.
-inline std::string whitePng(std::uint32_t width, std::uint32_t height) {
+// A valid PNG of width by height white pixels, grey of 8 bits unless colourType and bits (as PNG
+// numbers them) say otherwise, which compresses to next to nothing: a small file that declares
+// a vast picture, whose data inflates to width × height × the bytes a pixel.
+inline std::string whitePng(std::uint32_t width, std::uint32_t height, int colourType = 0,
+                            int bits = 8) {
     auto bigEndian = [](std::uint32_t n) {
         return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16),
                            static_cast<char>(n >> 8), static_cast<char>(n)};
@@ -99,7 +101,8 @@ inline std::string whitePng(std::uint32_t width, std::uint32_t height) {
     std::string pixels;
     z_stream z{};
     deflateInit2(&z, 1, Z_DEFLATED, 15, 9, Z_RLE);
-    std::string row(width + 1, '\xff');
+    const int samples = colourType == 6 ? 4 : colourType == 2 ? 3 : colourType == 4 ? 2 : 1;
+    std::string row(1 + static_cast<std::size_t>(width) * samples * bits / 8, '\xff');
     row[0] = 0;  // no filter
     char out[65536];
     for (std::uint32_t y = 0; y <= height; ++y) {
@@ -113,6 +116,7 @@ inline std::string whitePng(std::uint32_t width, std::uint32_t height) {
         } while (z.avail_out == 0);
     }
     deflateEnd(&z);
-    const std::string header = bigEndian(width) + bigEndian(height) + std::string("\x08\x00\x00\x00\x00", 5);
+    const std::string header = bigEndian(width) + bigEndian(height) + static_cast<char>(bits) +
+                               static_cast<char>(colourType) + std::string(3, '\0');
     return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", pixels) + chunk("IEND", "");
 }
