@@ -41,7 +41,9 @@ std::string formHtml(pappl_client_t* client, const std::string& name, const std:
     return html;
 }
 
-FieldProblems check(const std::string& name, const std::string& device) {
+}  // namespace
+
+FieldProblems addFormProblems(const std::string& name, const std::string& device) {
     FieldProblems problems;
     if (name.empty()) {
         problems["name"] = "Give the embosser a name.";
@@ -62,8 +64,6 @@ FieldProblems check(const std::string& name, const std::string& device) {
     return problems;
 }
 
-}  // namespace
-
 bool addPage(pappl_client_t* client, void* data) {
     const auto* driver = static_cast<const pappl_pr_driver_t*>(data);
     constexpr const char* title = "Add an embosser";
@@ -80,7 +80,7 @@ bool addPage(pappl_client_t* client, void* data) {
     const std::string name(trimmed(form["name"]));
     const std::string device(trimmed(form["device"]));
     const std::string uri = embosserDeviceUri(device);
-    FieldProblems problems = check(name, device);
+    FieldProblems problems = addFormProblems(name, device);
     if (problems.empty()) {
         pappl_printer_t* printer = papplPrinterCreate(papplClientGetSystem(client), 0, name.c_str(),
                                                       driver->name, driver->device_id, uri.c_str());
