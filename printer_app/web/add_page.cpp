@@ -58,7 +58,9 @@ FieldProblems addFormProblems(const std::string& name, const std::string& device
     } else if (device.size() > longestDevice) {
         problems["device"] =
             "The device is longer than " + std::to_string(longestDevice) + " characters.";
-    } else if (!parseDeviceUri(embosserDeviceUri(device))) {
+    } else if (std::optional<DeviceUri> uri = parseDeviceUri(embosserDeviceUri(device));
+               !uri || uri->device != device) {
+        // A query would give the embosser another device, or a settings file, than typed.
         problems["device"] = "Give the serial line's device as an absolute path, such as /dev/ttyUSB0.";
     }
     return problems;
