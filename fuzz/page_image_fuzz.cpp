@@ -7,18 +7,17 @@
 #include <variant>
 
 #include "recognition/page_image.h"
-#include "scratch_folder.h"
+#include "scratch_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const ScratchFolder& scratch = ScratchFolder::get();
-    const auto read = readPageImage(scratch.write("page.pgm.gz", data, size), 1);
+    const auto read = readPageImage(writeInput("page.pgm.gz", data, size), 1);
     if (const PageImage* image = std::get_if<PageImage>(&read)) {
         const PageSize& got = image->size;
         if (pageSizeProblem(1, got) ||
             image->pixels.size() != static_cast<std::size_t>(got.width) * got.height) {
             __builtin_trap();
         }
-        const std::string copy = scratch.path() + "/copy.pgm.gz";
+        const std::string copy = scratch() / "copy.pgm.gz";
         PageWriter writer(copy, got);
         for (unsigned y = 0; y < got.height; ++y) {
             writer.writeLine(image->pixels.data() + static_cast<std::size_t>(y) * got.width);
@@ -34,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } else if (std::get<std::string>(read).empty()) {
         __builtin_trap();
     }
-    scratch.empty();
+    emptyScratch();
     return 0;
 }

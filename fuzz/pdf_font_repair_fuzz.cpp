@@ -5,17 +5,15 @@
 #include <cstdint>
 
 #include "pdf/pdf_font_repair.h"
-#include "scratch_folder.h"
+#include "scratch_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const ScratchFolder& scratch = ScratchFolder::get();
-    const PdfFontRepair repair = repairPdfFonts(scratch.write("in.pdf", data, size));
+    const PdfFontRepair repair = repairPdfFonts(writeInput("in.pdf", data, size));
     if (!repair.repairedPdf.empty()) {
-        const PdfFontRepair again = repairPdfFonts(
-            scratch.write("repaired.pdf", reinterpret_cast<const uint8_t*>(repair.repairedPdf.data()),
-                          repair.repairedPdf.size()));
+        scratch().write("repaired.pdf", repair.repairedPdf);
+        const PdfFontRepair again = repairPdfFonts(scratch() / "repaired.pdf");
         if (!again.repairedPdf.empty() || again.unmappedFonts != repair.unmappedFonts) __builtin_trap();
     }
-    scratch.empty();
+    emptyScratch();
     return 0;
 }

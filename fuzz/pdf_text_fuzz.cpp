@@ -7,7 +7,7 @@
 #include <string>
 
 #include "pdf/pdf_text.h"
-#include "scratch_folder.h"
+#include "scratch_input.h"
 
 namespace {
 
@@ -21,9 +21,8 @@ std::string contents(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const ScratchFolder& scratch = ScratchFolder::get();
-    const std::string text = scratch.path() + "/text", pictures = scratch.path() + "/pictures";
-    if (!writePdfText(scratch.write("in.pdf", data, size), text, pictures)) {
+    const std::string text = scratch() / "text", pictures = scratch() / "pictures";
+    if (!writePdfText(writeInput("in.pdf", data, size), text, pictures)) {
         const std::size_t written = contents(text).size();
         std::istringstream lines(contents(pictures));
         unsigned long long page = 0, offset = 0, lastPage = 0, lastOffset = 0;
@@ -34,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
         if (!lines.eof()) __builtin_trap();
     }
-    scratch.empty();
+    emptyScratch();
     return 0;
 }

@@ -7,11 +7,10 @@
 #include <variant>
 
 #include "recognition/picture_file.h"
-#include "scratch_folder.h"
+#include "scratch_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const ScratchFolder& scratch = ScratchFolder::get();
-    const auto picture = readPicture(scratch.write("picture", data, size), 1);
+    const auto picture = readPicture(writeInput("picture", data, size), 1);
     if (const PageImage* image = std::get_if<PageImage>(&picture)) {
         if (pageSizeProblem(1, image->size) ||
             image->pixels.size() != static_cast<std::size_t>(image->size.width) * image->size.height) {
@@ -20,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } else if (std::get<std::string>(picture).empty()) {
         __builtin_trap();
     }
-    scratch.empty();
+    emptyScratch();
     return 0;
 }

@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "device/braille_paper.h"
 #include "device/printer_settings.h"
 #include "fuzz_input.h"
-#include "scratch_folder.h"
+#include "scratch_input.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ bool plainDriver(pappl_system_t*, const char*, const char*, const char*,
 // One printer of a system that never runs, its settings kept in the scratch folder.
 pappl_printer_t* fuzzPrinter() {
     static pappl_printer_t* printer = [] {
-        const std::string spool = ScratchFolder::get().path();
+        const std::string spool = scratch().path();
         pappl_system_t* system = papplSystemCreate(PAPPL_SOPTIONS_NONE, "fuzz", 0, nullptr,
                                                    spool.c_str(), "/dev/null",
                                                    PAPPL_LOGLEVEL_FATAL, nullptr, false);
@@ -52,14 +51,11 @@ pappl_printer_t* fuzzPrinter() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pappl_printer_t* printer = fuzzPrinter();
-    const ScratchFolder& scratch = ScratchFolder::get();
     std::vector<std::string> parts = splitAtNul(data, size);
     const std::string& settings = parts[0];
     const std::string braille = parts.size() > 1 ? parts[1] : "";
-    scratch.write("printer-1-settings.ini", reinterpret_cast<const uint8_t*>(settings.data()),
-                  settings.size());
-    scratch.write("printer-1-braille", reinterpret_cast<const uint8_t*>(braille.data()),
-                  braille.size());
+    scratch().write("printer-1-settings.ini", settings);
+    scratch().write("printer-1-braille", braille);
 
     // As the settings page shows them, and as a job takes them.
     const SettingValues values = settingsInEffect(printer);
@@ -81,7 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
         if (saveSettings(printer, saved) || settingsInEffect(printer) != saved) __builtin_trap();
     }
-    std::remove((scratch.path() + "/printer-1-settings.ini").c_str());
-    std::remove((scratch.path() + "/printer-1-braille").c_str());
+    emptyScratch();
     return 0;
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "job/raster_pages.h"
-#include "scratch_folder.h"
+#include "scratch_input.h"
 
 namespace {
 
@@ -33,11 +33,10 @@ ssize_t readBytes(void* context, unsigned char* buffer, std::size_t wanted) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const ScratchFolder& scratch = ScratchFolder::get();
     Bytes bytes{data, size};
     cups_raster_t* raster = cupsRasterOpenIO(readBytes, &bytes, CUPS_RASTER_READ);
     if (!raster) return 0;
-    RasterPages pages(scratch.path());
+    RasterPages pages(scratch().path());
     std::vector<PageSize> kept;
     RasterHeader header;
     std::vector<unsigned char> line;
@@ -64,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             __builtin_trap();
         }
     }
-    scratch.empty();
+    emptyScratch();
     return 0;
 }

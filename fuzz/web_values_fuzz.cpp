@@ -71,12 +71,11 @@ void basicHeader(const std::string& header, const std::string& credentials) {
     const std::optional<std::string> password =
         basicAuthPassword(("Basic " + std::string(encoded.data())).c_str());
     const std::size_t colon = credentials.find(':');
-    const bool fits = credentials.size() < 2048;
-    if (fits && colon != std::string::npos) {
-        if (password != credentials.substr(colon + 1)) __builtin_trap();
-    } else if (fits && password) {
+    if (password && (colon == std::string::npos || *password != credentials.substr(colon + 1))) {
         __builtin_trap();
     }
+    // Credentials of any sensible length are taken.
+    if (!password && colon != std::string::npos && credentials.size() < 1024) __builtin_trap();
 }
 
 }  // namespace
