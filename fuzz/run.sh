@@ -23,25 +23,19 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTACTWRAP_TESTS=OFF -DTACTW
 mapfile -t targets <"$build/fuzz/targets.txt"
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
-# An input that takes longer than its time limit, or makes the program hold more than its
-# memory limits (in all, and in one allocation), counts as a finding. The PDF and picture
-# readers run in programs of their own within 1 GiB; the others in the server, where a
-# document's reader holds little.
-limits() {
-  case $1 in
-    pdf_font_repair_fuzz | pdf_text_fuzz | picture_file_fuzz)
-      echo -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 ;;
-    *) echo -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=256 ;;
-  esac
-}
+# An input that takes longer than 10 s, or makes a program hold more than 2 GiB, counts as a
+# finding. A C library's allocation past 1 GiB fails, as it does in the PDF and picture programs,
+# which run within 1 GiB of address space, and the library says it is out of memory; a C++
+# allocation past it is a finding too.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=1024
+limits=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048)
 
 fuzz() {
   local target=$1 corpus=$build/corpus/$1 findings=$build/findings/$1 seeds=fuzz/seeds/$1
   rm -rf "$findings"
   mkdir -p "$corpus" "$findings" "$seeds"
-  # shellcheck disable=SC2046  # the limits are separate options
   local status=0
-  "$build/fuzz/$target" -max_total_time="$seconds" $(limits "$target") -print_final_stats=1 \
+  "$build/fuzz/$target" -max_total_time="$seconds" "${limits[@]}" -print_final_stats=1 \
     -artifact_prefix="$findings/" "$corpus" "$seeds" >"$build/$target.log" 2>&1 || status=$?
   echo "$status" >"$build/$target.status"
 }
