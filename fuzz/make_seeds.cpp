@@ -2,6 +2,8 @@
 // their fixtures: PDFs by hand, a state file with waiting jobs through the state writer, and a
 // printer's settings. make-seeds.sh runs it with the seeds folder.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "hand_made_pdf.h"
@@ -31,11 +33,31 @@ int main(int argc, char** argv) {
         {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"});
     const std::string notAFont = glyphNumberedPdf(" /FontFile2 8 0 R");
     const std::string scan = scannedPdf(2, 4, 2, std::string("\x00\xff\x80\x40\xff\xff\x00\x10", 8));
+    // What a stranger may send: nesting past any reader's depth, a stream longer than it says,
+    // a ToUnicode CMap that breaks off.
+    const std::string nested = handMadePdf(
+        "BT /F1 12 Tf 72 720 Td (Dear reader) Tj ET\n",
+        {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Nest " + std::string(10000, '[') +
+         std::string(10000, ']') + " >>"});
+    std::string lying = courierText;
+    const std::size_t length = lying.find("/Length ") + std::strlen("/Length ");
+    lying.replace(length, lying.find(' ', length) - length, "4000");
+    const std::string cmap = "begincmap 2 beginbfchar <0001> <00\n";
+    const std::string brokenCMap = handMadePdf(
+        "BT /F1 12 Tf 72 720 Td <0001> Tj ET\n",
+        {"<< /Type /Font /Subtype /Type0 /BaseFont /Mono /Encoding /Identity-H /DescendantFonts "
+         "[6 0 R] /ToUnicode 7 0 R >>",
+         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Mono /CIDSystemInfo << /Registry "
+         "(Adobe) /Ordering (Identity) /Supplement 0 >> >>",
+         "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "endstream"});
     for (const char* target : {"pdf_font_repair_fuzz", "pdf_text_fuzz"}) {
         const std::string folder = seeds + "/" + target;
         write(folder + "/courier_text.pdf", courierText);
         write(folder + "/glyphs_not_a_font.pdf", notAFont);
         write(folder + "/scanned_pages.pdf", scan);
+        write(folder + "/nested_arrays.pdf", nested);
+        write(folder + "/stream_longer_than_its_length.pdf", lying);
+        write(folder + "/cmap_cut_short.pdf", brokenCMap);
     }
 
     SavedState state;
