@@ -76,24 +76,8 @@ std::string sessionCookie(const std::string& token) {
     return std::string(cookieName) + "=" + token + cookieAttributes;
 }
 
-// The password of an `Authorization: Basic` header; the user name does not matter.
 std::optional<std::string> basicPassword(http_t* http) {
-    const char* field = httpGetField(http, HTTP_FIELD_AUTHORIZATION);
-    if (!field || strncasecmp(field, "Basic ", 6) != 0) return std::nullopt;
-    const char* encoded = field + 6;
-    while (*encoded == ' ') ++encoded;
-    char decoded[2048];
-    // Four characters of Base64 make three bytes.
-    if (std::strlen(encoded) > (sizeof decoded - 1) / 3 * 4) return std::nullopt;
-    int length = sizeof decoded;
-    httpDecode64_2(decoded, &length, encoded);
-    std::string userAndPassword(decoded, length > 0 ? static_cast<std::size_t>(length) : 0);
-    explicit_bzero(decoded, sizeof decoded);
-    const std::size_t colon = userAndPassword.find(':');
-    if (colon == std::string::npos) return std::nullopt;
-    std::string password = userAndPassword.substr(colon + 1);
-    explicit_bzero(userAndPassword.data(), userAndPassword.size());
-    return password;
+    return basicAuthPassword(httpGetField(http, HTTP_FIELD_AUTHORIZATION));
 }
 
 // Checks password for the client's address, as the throttle allows.
@@ -153,6 +137,24 @@ std::optional<std::string> secretLine(const char* prompt) {
 }
 
 }  // namespace
+
+std::optional<std::string> basicAuthPassword(const char* field) {
+    if (!field || strncasecmp(field, "Basic ", 6) != 0) return std::nullopt;
+    const char* encoded = field + 6;
+    while (*encoded == ' ') ++encoded;
+    char decoded[2048];
+    // Four characters of Base64 make three bytes.
+    if (std::strlen(encoded) > (sizeof decoded - 1) / 3 * 4) return std::nullopt;
+    int length = sizeof decoded;
+    httpDecode64_2(decoded, &length, encoded);
+    std::string userAndPassword(decoded, length > 0 ? static_cast<std::size_t>(length) : 0);
+    explicit_bzero(decoded, sizeof decoded);
+    const std::size_t colon = userAndPassword.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    std::string password = userAndPassword.substr(colon + 1);
+    explicit_bzero(userAndPassword.data(), userAndPassword.size());
+    return password;
+}
 
 bool isFromThisMachine(pappl_client_t* client) {
     http_addr_t* address = httpGetAddress(papplClientGetHTTP(client));

@@ -17,6 +17,10 @@
 // machine itself (see isFromThisMachine).
 bool isLoggedInAdministrator(pappl_client_t* client);
 
+// The password of an `Authorization: Basic` header's value (field), the user name whatever it
+// is; nothing when field is none, not Basic, or holds no "user:password".
+std::optional<std::string> basicAuthPassword(const char* field);
+
 // A login could be given: the connection is encrypted and a password is set. (Where it is
 // not, asking for one is pointless.)
 bool mayLogIn(pappl_client_t* client);

@@ -147,7 +147,10 @@ std::optional<std::string> countProblem(EditableSetting::Kind kind, const std::s
 
 int countOr(const SettingValues& values, const char* key, int fallback) {
     auto found = values.find(key);
-    return found == values.end() || found->second.empty() ? fallback : std::stoi(found->second);
+    if (found == values.end() || found->second.empty()) return fallback;
+    // A damaged file may hold anything; a count the paper cannot take is no choice.
+    if (countProblem(editable(key)->kind, found->second)) return fallback;
+    return std::stoi(found->second);
 }
 
 std::string configFileOf(pappl_printer_t* printer) {

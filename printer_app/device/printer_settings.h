@@ -67,7 +67,8 @@ struct BrailleChoice {
     int linesPerPage;
 };
 
-// The choice of values (a key left out or empty takes its default).
+// The choice of values (a key left out, empty, or not a count the paper takes, takes its
+// default).
 BrailleChoice brailleChoice(const SettingValues& values);
 
 // The printer's choice in effect; nothing, with why, when its file cannot be read or holds a

@@ -1,28 +1,40 @@
 #include "job/raster_pages.h"
 
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
 #include "recognition/recognition_limits.h"
 #include "recognition/recognition_messages.h"
 
 namespace {
 
-bool grey(cups_cspace_t space) {
+// A header's enumerated field as the number it holds: a header from the network may hold any,
+// and loading one that names no enumerator is undefined.
+template <typename Enum>
+std::underlying_type_t<Enum> numberOf(const Enum& field) {
+    std::underlying_type_t<Enum> number;
+    std::memcpy(&number, &field, sizeof number);
+    return number;
+}
+
+bool grey(const RasterHeader& header) {
+    const auto space = numberOf(header.cupsColorSpace);
     return space == CUPS_CSPACE_K || space == CUPS_CSPACE_W || space == CUPS_CSPACE_SW;
 }
 
 // Black is the most ink in DeviceK and the least light in the others.
-bool inked(cups_cspace_t space) { return space == CUPS_CSPACE_K; }
+bool inked(const RasterHeader& header) { return numberOf(header.cupsColorSpace) == CUPS_CSPACE_K; }
 
 }  // namespace
 
 std::optional<std::string> rasterPageProblem(unsigned page, const RasterHeader& header) {
     const unsigned bits = header.cupsBitsPerPixel;
-    if (!grey(header.cupsColorSpace) || header.cupsBitsPerColor != bits || (bits != 8 && bits != 1) ||
-        header.cupsColorOrder != CUPS_ORDER_CHUNKED) {
+    if (!grey(header) || header.cupsBitsPerColor != bits || (bits != 8 && bits != 1) ||
+        numberOf(header.cupsColorOrder) != CUPS_ORDER_CHUNKED) {
         return pageName(page) + " is in a raster format that is not read (" +
                std::to_string(bits) + " bits a pixel, colour space " +
-               std::to_string(header.cupsColorSpace) + "); pages are read in 8-bit grey";
+               std::to_string(numberOf(header.cupsColorSpace)) + "); pages are read in 8-bit grey";
     }
     const unsigned long long lineBytes = (static_cast<unsigned long long>(header.cupsWidth) * bits + 7) / 8;
     if (header.cupsBytesPerLine != lineBytes) {
@@ -66,7 +78,7 @@ void RasterPages::writeLine(unsigned y, const unsigned char* line) {
                    std::to_string(y) + " out of order";
         return;
     }
-    const bool ink = inked(header_.cupsColorSpace);
+    const bool ink = inked(header_);
     const unsigned width = header_.cupsWidth;
     if (header_.cupsBitsPerPixel == 8) {
         for (unsigned x = 0; x < width; ++x) grey_[x] = ink ? 255 - line[x] : line[x];

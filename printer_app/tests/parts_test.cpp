@@ -236,6 +236,13 @@ TEST(PrinterAppParts, TheBrailleChoiceBecomesTheTranslatorsOptions) {
                                                {"cellsperline", "32"},
                                                {"linesperpage", ""}})),
               (std::vector<std::string>{"/TAB:/x/de-g0.utb", "/CPL:32", "/LPP:25"}));
+    // A damaged file's counts, which the printer's page shows the table of, are no choice.
+    for (const char* damaged : {"x", "99999999999", "0", "9999", "-3"}) {
+        SCOPED_TRACE(damaged);
+        EXPECT_EQ(translatorOptions(brailleChoice({{"cellsperline", damaged},
+                                                   {"linesperpage", damaged}})),
+                  (std::vector<std::string>{"/TAB:" + serverDefaultTable(), "/CPL:40", "/LPP:25"}));
+    }
 }
 
 TEST(PrinterAppParts, EachFormatGetsItsTactwrapRuns) {

@@ -41,7 +41,9 @@ std::string formHtml(pappl_client_t* client, const std::string& name, const std:
     return html;
 }
 
-FieldProblems check(const std::string& name, const std::string& device) {
+}  // namespace
+
+FieldProblems addFormProblems(const std::string& name, const std::string& device) {
     FieldProblems problems;
     if (name.empty()) {
         problems["name"] = "Give the embosser a name.";
@@ -56,13 +58,13 @@ FieldProblems check(const std::string& name, const std::string& device) {
     } else if (device.size() > longestDevice) {
         problems["device"] =
             "The device is longer than " + std::to_string(longestDevice) + " characters.";
-    } else if (!parseDeviceUri(embosserDeviceUri(device))) {
+    } else if (std::optional<DeviceUri> uri = parseDeviceUri(embosserDeviceUri(device));
+               !uri || uri->device != device) {
+        // A query would give the embosser another device, or a settings file, than typed.
         problems["device"] = "Give the serial line's device as an absolute path, such as /dev/ttyUSB0.";
     }
     return problems;
 }
-
-}  // namespace
 
 bool addPage(pappl_client_t* client, void* data) {
     const auto* driver = static_cast<const pappl_pr_driver_t*>(data);
@@ -81,7 +83,7 @@ bool addPage(pappl_client_t* client, void* data) {
     const std::string name(trimmed(form["name"]));
     const std::string device(trimmed(form["device"]));
     const std::string uri = embosserDeviceUri(device);
-    FieldProblems problems = check(name, device);
+    FieldProblems problems = addFormProblems(name, device);
     if (problems.empty()) {
         pappl_printer_t* printer = papplPrinterCreate(papplClientGetSystem(client), 0, name.c_str(),
                                                       driver->name, driver->device_id, uri.c_str());

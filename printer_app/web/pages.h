@@ -5,12 +5,17 @@
 
 #include <string>
 
+#include "page.h"
+
 bool homePage(pappl_client_t* client, void*);
 bool printerPage(pappl_client_t* client, void*);
 bool statusText(pappl_client_t* client, void*);
 bool cancelJob(pappl_client_t* client, void*);
 bool settingsPage(pappl_client_t* client, void*);
 bool addPage(pappl_client_t* client, void* driver);
+
+// What is wrong with the add page's name and serial line, by field.
+FieldProblems addFormProblems(const std::string& name, const std::string& device);
 
 // The settings in effect, as the printer's page lists them.
 std::string settingsSummary(pappl_printer_t* printer);
