@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "access/admin_login.h"
+#include "application/application.h"
 #include "device/embosser_device.h"
 #include "pappl/command_line.h"
 #include "pappl/driver.h"
@@ -92,11 +93,15 @@ int main(int argc, char* argv[]) {
     }
     if (!line.helpOrVersion && line.subCommand == "shutdown") return shutDownTheServer();
     blockStopSignals();
-    addEmbosserDeviceScheme();
+    Application application;
+    addEmbosserDeviceScheme(application.devices);
     // PAPPL makes a system for `drivers` too, only to list the drivers: that one must run beside
     // the user's server, and so takes neither its lock nor its state.
-    return papplMainloop(argc, argv, TACTWRAP_VERSION, footerHtml, 1, &embosserDriver,
-                         driverForDevice, embosserDriverData, nullptr, nullptr,
-                         line.subCommand == "drivers" ? makeDriverListSystem : makeSystem,
-                         nullptr, nullptr);
+    const int status = papplMainloop(
+        argc, argv, TACTWRAP_VERSION, footerHtml, 1, const_cast<pappl_pr_driver_t*>(&embosserDriver),
+        driverForDevice, embosserDriverData, nullptr, nullptr,
+        line.subCommand == "drivers" ? makeDriverListSystem : makeSystem, nullptr, &application);
+    // PAPPL's client threads may still reach the application while the process ends: it is
+    // never destroyed.
+    std::exit(status);
 }

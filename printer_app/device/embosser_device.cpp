@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <mutex>
 #include <set>
 
 #include "settings/text.h"
@@ -33,21 +32,6 @@ bool answersAsTerminal(const std::string& path) {
     return terminal;
 }
 
-std::mutex problemsGuard;
-std::map<std::string, DeviceProblem>& problems() {
-    static std::map<std::string, DeviceProblem> byUri;
-    return byUri;
-}
-
-void clearDeviceProblem(const std::string& deviceUri) {
-    std::lock_guard<std::mutex> lock(problemsGuard);
-    problems().erase(deviceUri);
-}
-
-// The targets of the devices open now, so that a device of another scheme is never taken for one.
-std::mutex openGuard;
-std::set<const DeviceUri*> openDeviceUris;
-
 bool listDevices(pappl_device_cb_t found, void* data, pappl_deverror_cb_t, void*) {
     for (const std::string& device : serialDevices("/dev")) {
         const std::string info = "Embosser on " + device;
@@ -57,11 +41,18 @@ bool listDevices(pappl_device_cb_t found, void* data, pappl_deverror_cb_t, void*
     return false;
 }
 
+}  // namespace
+
+void EmbosserDevices::clearProblem(const std::string& deviceUri) {
+    RankedLock lock(problemsGuard);
+    problems.erase(deviceUri);
+}
+
 // Another printer of the same line has its device open: its job's port sender may have the
 // line to itself now.
-bool openForAnotherPrinter(const std::string& device) {
+bool EmbosserDevices::openForAnotherPrinter(const std::string& device) {
     const std::string line = lineOf(device);
-    std::lock_guard<std::mutex> lock(openGuard);
+    RankedLock lock(openGuard);
     for (const DeviceUri* open : openDeviceUris) {
         if (lineOf(open->device) == line) return true;
     }
@@ -71,7 +62,7 @@ bool openForAnotherPrinter(const std::string& device) {
 // Why the line or the settings cannot be opened; nothing when both can. A line busy with
 // another printer's job is there: the job waits its turn for it (job_queue) instead of its
 // printer showing a device problem.
-std::optional<std::string> whyNotUsable(const DeviceUri& target) {
+std::optional<std::string> EmbosserDevices::whyNotUsable(const DeviceUri& target) {
     int fd = openLine(target.device);
     if (fd < 0) {
         const int error = errno;
@@ -79,7 +70,7 @@ std::optional<std::string> whyNotUsable(const DeviceUri& target) {
             return "Cannot open " + target.device + ": " + std::strerror(error);
         }
     } else {
-        close(fd);
+        ::close(fd);
     }
     if (!target.settingsFile.empty() && !std::ifstream(target.settingsFile)) {
         return unreadableSettingsMessage(target, std::strerror(errno));
@@ -87,7 +78,7 @@ std::optional<std::string> whyNotUsable(const DeviceUri& target) {
     return std::nullopt;
 }
 
-bool openDevice(pappl_device_t* device, const char* uri, const char*) {
+bool EmbosserDevices::open(pappl_device_t* device, const char* uri) {
     std::optional<DeviceUri> target = parseDeviceUri(uri);
     std::optional<std::string> problem = target ? missingLine(target->device) : std::nullopt;
     // A missing line is not kept, and ends what was kept of the line before it went:
@@ -100,31 +91,43 @@ bool openDevice(pappl_device_t* device, const char* uri, const char*) {
     }
     if (problem) {
         if (missing) {
-            clearDeviceProblem(uri);
+            clearProblem(uri);
         } else {
-            noteDeviceProblem(uri, {PAPPL_PREASON_OFFLINE, *problem});
+            noteProblem(uri, {PAPPL_PREASON_OFFLINE, *problem});
         }
         papplDeviceError(device, "%s", problem->c_str());
         return false;
     }
-    clearDeviceProblem(uri);  // the device is back
+    clearProblem(uri);  // the device is back
     auto* opened = new DeviceUri(std::move(*target));
     {
-        std::lock_guard<std::mutex> lock(openGuard);
+        RankedLock lock(openGuard);
         openDeviceUris.insert(opened);
     }
     papplDeviceSetData(device, opened);
     return true;
 }
 
-void closeDevice(pappl_device_t* device) {
+void EmbosserDevices::close(pappl_device_t* device) {
     auto* opened = static_cast<DeviceUri*>(papplDeviceGetData(device));
     {
-        std::lock_guard<std::mutex> lock(openGuard);
+        RankedLock lock(openGuard);
         openDeviceUris.erase(opened);
     }
     delete opened;
 }
+
+namespace {
+
+// PAPPL's device callbacks take no data of ours: the scheme reaches the devices through this,
+// set once before the system is made.
+EmbosserDevices* schemeDevices = nullptr;
+
+bool openDevice(pappl_device_t* device, const char* uri, const char*) {
+    return schemeDevices->open(device, uri);
+}
+
+void closeDevice(pappl_device_t* device) { schemeDevices->close(device); }
 
 // Nothing is read from or written to the line through PAPPL.
 ssize_t readDevice(pappl_device_t*, void*, size_t) { return -1; }
@@ -177,21 +180,22 @@ std::vector<std::string> serialDevices(const std::string& devDir) {
     return devices;
 }
 
-void addEmbosserDeviceScheme() {
+void addEmbosserDeviceScheme(EmbosserDevices& devices) {
+    schemeDevices = &devices;
     papplDeviceAddScheme(std::string(deviceScheme).c_str(), PAPPL_DEVTYPE_CUSTOM_LOCAL,
                          listDevices, openDevice, closeDevice, readDevice, writeDevice,
                          deviceStatus, nullptr);
 }
 
-const DeviceUri* openedDeviceUri(pappl_device_t* device) {
+const DeviceUri* EmbosserDevices::opened(pappl_device_t* device) {
     const auto* data = static_cast<const DeviceUri*>(papplDeviceGetData(device));
-    std::lock_guard<std::mutex> lock(openGuard);
+    RankedLock lock(openGuard);
     return openDeviceUris.count(data) != 0 ? data : nullptr;
 }
 
-void noteDeviceProblem(const std::string& deviceUri, DeviceProblem problem) {
-    std::lock_guard<std::mutex> lock(problemsGuard);
-    problems()[deviceUri] = std::move(problem);
+void EmbosserDevices::noteProblem(const std::string& deviceUri, DeviceProblem problem) {
+    RankedLock lock(problemsGuard);
+    problems[deviceUri] = std::move(problem);
 }
 
 std::optional<std::string> missingLine(const std::string& device) {
@@ -202,21 +206,21 @@ std::optional<std::string> missingLine(const std::string& device) {
     return "The serial line " + device + " does not exist";
 }
 
-std::optional<DeviceProblem> deviceProblem(const std::string& deviceUri) {
+std::optional<DeviceProblem> EmbosserDevices::problem(const std::string& deviceUri) {
     if (std::optional<DeviceUri> target = parseDeviceUri(deviceUri)) {
         if (std::optional<std::string> missing = missingLine(target->device)) {
             return DeviceProblem{PAPPL_PREASON_OFFLINE, *missing};
         }
     }
-    std::lock_guard<std::mutex> lock(problemsGuard);
-    auto found = problems().find(deviceUri);
-    if (found == problems().end()) return std::nullopt;
+    RankedLock lock(problemsGuard);
+    auto found = problems.find(deviceUri);
+    if (found == problems.end()) return std::nullopt;
     return found->second;
 }
 
-void showDeviceProblem(pappl_printer_t* printer) {
+void EmbosserDevices::showProblem(pappl_printer_t* printer) {
     const char* uri = papplPrinterGetDeviceURI(printer);
-    const std::optional<DeviceProblem> problem = deviceProblem(uri ? uri : "");
+    const std::optional<DeviceProblem> problem = this->problem(uri ? uri : "");
     constexpr pappl_preason_t ours = PAPPL_PREASON_OFFLINE | PAPPL_PREASON_OTHER;
     const pappl_preason_t wanted = problem ? problem->reason : pappl_preason_t{PAPPL_PREASON_NONE};
     const pappl_preason_t shown = papplPrinterGetReasons(printer) & ours;

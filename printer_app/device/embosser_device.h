@@ -6,10 +6,14 @@
 
 #include <pappl/pappl.h>
 
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "application/ranked_mutex.h"
 
 struct DeviceUri {
     std::string device;        // the serial device the embosser is on
@@ -31,12 +35,6 @@ std::string lineOf(const std::string& device);
 // (the kernel keeps a ttyS node for each possible port, wired or not).
 std::vector<std::string> serialDevices(const std::string& devDir);
 
-void addEmbosserDeviceScheme();
-
-// What the device a job was given names, parsed when PAPPL opened it; nothing for a device of
-// another scheme (a printer added with a network URI).
-const DeviceUri* openedDeviceUri(pappl_device_t* device);
-
 // "The serial line /dev/ttyUSB7 does not exist", found with stat, which opens nothing; nothing
 // when it exists (whether it may be opened, a job finds out).
 std::optional<std::string> missingLine(const std::string& device);
@@ -48,14 +46,43 @@ struct DeviceProblem {
     std::string message;     // the device and what failed
 };
 
-void noteDeviceProblem(const std::string& deviceUri, DeviceProblem problem);
-// A missing line first, looked at now, so that a printer shows it from the moment it is added
-// and no longer once the line is plugged in; else the problem last noted.
-std::optional<DeviceProblem> deviceProblem(const std::string& deviceUri);
+// The embosser devices open now and what last went wrong with each device.
+class EmbosserDevices {
+public:
+    void noteProblem(const std::string& deviceUri, DeviceProblem problem);
+    // A missing line first, looked at now, so that a printer shows it from the moment it is
+    // added and no longer once the line is plugged in; else the problem last noted.
+    std::optional<DeviceProblem> problem(const std::string& deviceUri);
 
-// Puts the printer's device problem, or its end, into its state reasons. PAPPL opens the device
-// holding the printer's lock, so this is done from the queue's thread, not as the device fails.
-void showDeviceProblem(pappl_printer_t* printer);
+    // Puts the printer's device problem, or its end, into its state reasons. PAPPL opens the
+    // device holding the printer's lock, so this is done from the queue's thread, not as the
+    // device fails.
+    void showProblem(pappl_printer_t* printer);
+
+    // What the device a job was given names, parsed when PAPPL opened it; nothing for a device
+    // of another scheme (a printer added with a network URI).
+    const DeviceUri* opened(pappl_device_t* device);
+
+    // PAPPL's device scheme: the line and the settings can be opened, or the device's problem
+    // is said and noted.
+    bool open(pappl_device_t* device, const char* uri);
+    void close(pappl_device_t* device);
+
+private:
+    void clearProblem(const std::string& deviceUri);
+    bool openForAnotherPrinter(const std::string& device);
+    std::optional<std::string> whyNotUsable(const DeviceUri& target);
+
+    // The targets of the devices open now, so that a device of another scheme is never taken
+    // for one.
+    RankedMutex openGuard{LockRank::openDevices, "the open devices"};
+    std::set<const DeviceUri*> openDeviceUris;  // under openGuard
+    RankedMutex problemsGuard{LockRank::deviceProblems, "the device problems"};
+    std::map<std::string, DeviceProblem> problems;  // under problemsGuard, by device URI
+};
+
+// The scheme that opens the embosser's devices, which devices keeps; before the system is made.
+void addEmbosserDeviceScheme(EmbosserDevices& devices);
 
 // The settings file cannot be read, for the device check and the job alike.
 std::string unreadableSettingsMessage(const DeviceUri& target, const std::string& why);

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "application/application.h"
 #include "driver/copy_line.h"
 #include "device/embosser_device.h"
 #include "job/copy_message.h"
@@ -136,10 +137,11 @@ std::string failure(const DeviceUri& target, const RunOutcome& outcome) {
     return "Printing on " + target.device + " failed: " + why;
 }
 
-bool fail(pappl_job_t* job, const std::string& deviceUri, const std::string& message) {
+bool fail(EmbosserDevices& devices, pappl_job_t* job, const std::string& deviceUri,
+          const std::string& message) {
     papplLogJob(job, PAPPL_LOGLEVEL_ERROR, "%s", message.c_str());
     papplJobSetMessage(job, "%s", message.c_str());
-    noteDeviceProblem(deviceUri, {PAPPL_PREASON_OTHER, message});
+    devices.noteProblem(deviceUri, {PAPPL_PREASON_OTHER, message});
     return false;
 }
 
@@ -155,29 +157,32 @@ bool stoppedByTheEnd(pappl_job_t* job, JobStop& stop, const ProgressRecord& prog
 }
 
 // Prints the job, which holds its line.
-bool printOnItsLine(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
-                    const std::vector<std::string>& pictures) {
+bool printOnItsLine(Application& application, pappl_job_t* job, pappl_device_t* device,
+                    DocumentKind kind, const std::vector<std::string>& pictures) {
     const std::string deviceUri = papplPrinterGetDeviceURI(papplJobGetPrinter(job));
-    const DeviceUri* target = openedDeviceUri(device);
-    if (!target) return fail(job, deviceUri, "The printer's device " + deviceUri + " is not an embosser's");
+    const auto fails = [&](const std::string& message) {
+        return fail(application.devices, job, deviceUri, message);
+    };
+    const DeviceUri* target = application.devices.opened(device);
+    if (!target) return fails("The printer's device " + deviceUri + " is not an embosser's");
     JobFolder folder;
-    if (!folder.made()) return fail(job, deviceUri, "Cannot make a folder for the job");
-    ProgressRecord progress(job, jobCopies(job), folder.path());
+    if (!folder.made()) return fails("Cannot make a folder for the job");
+    ProgressRecord progress(job, application.queue.jobCopies(job), folder.path());
     // Settings saved on the web take the place of the device URI's config= file.
     DeviceUri inEffect = *target;
     inEffect.settingsFile = settingsFileInEffect(papplJobGetPrinter(job), target->settingsFile);
     if (std::optional<std::string> why = writeSettings(inEffect, folder)) {
-        return fail(job, deviceUri, *why);
+        return fails(*why);
     }
     // No child runs on Braille settings that cannot be read.
     const BrailleInEffect braille = brailleInEffect(papplJobGetPrinter(job));
-    if (!braille.choice) return fail(job, deviceUri, braille.problem);
-    JobStop stop(job);
+    if (!braille.choice) return fails(braille.problem);
+    JobStop stop(application.jobStops, job);
     const Document document =
         writeDocument(job, kind, folder, stop.stopSwitch(), pictures, braille.choice->table);
-    if (document.failure) return fail(job, deviceUri, *document.failure);
+    if (document.failure) return fails(*document.failure);
 
-    const int copies = jobCopies(job);
+    const int copies = application.queue.jobCopies(job);
     const TactwrapRuns plan = tactwrapRuns(kind, copies, documentName,
                                            {std::string("@") + portSettingsName},
                                            translatorOptions(*braille.choice));
@@ -204,7 +209,7 @@ bool printOnItsLine(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
             },
             stop.stopSwitch());
         if (outcome.stopped) break;
-        if (outcome.status != 0) return fail(job, deviceUri, failure(*target, outcome));
+        if (outcome.status != 0) return fails(failure(*target, outcome));
     }
     if (!document.note.empty() && !stop.stopSwitch().stopped()) {
         papplJobSetMessage(job, "%s", document.note.c_str());
@@ -213,9 +218,9 @@ bool printOnItsLine(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
 }
 
 // pictures: the pages of a raster job, as raster_job.h keeps them.
-bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
-                   const std::vector<std::string>& pictures = {}) {
-    LineUse lineUse(job);
+bool printDocument(Application& application, pappl_job_t* job, pappl_device_t* device,
+                   DocumentKind kind, const std::vector<std::string>& pictures = {}) {
+    LineUse lineUse(application.queue, job);
     // PAPPL 1.3 may start one job in two threads: the second ends it as the first does, and
     // only once the first has, as PAPPL then lets go of the job's document.
     if (lineUse.printedBefore()) {
@@ -227,7 +232,7 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
         papplJobSetMessage(job, "%s", ended->c_str());
         papplLogJob(job, PAPPL_LOGLEVEL_WARN, "%s", ended->c_str());
     } else {
-        printed = printOnItsLine(job, device, kind, pictures);
+        printed = printOnItsLine(application, job, device, kind, pictures);
     }
     lineUse.setOutcome(printed);
     return printed;
@@ -235,19 +240,17 @@ bool printDocument(pappl_job_t* job, pappl_device_t* device, DocumentKind kind,
 
 }  // namespace
 
-bool printTextJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
-    return printDocument(job, device, driverFormat.kind);
+bool printJob(Application& application, pappl_job_t* job, pappl_device_t* device,
+              DocumentKind kind) {
+    return printDocument(application, job, device, kind);
 }
 
-bool printOtherJob(pappl_job_t* job, pappl_device_t* device, void* data) {
-    return printDocument(job, device, static_cast<const DocumentFormat*>(data)->kind);
-}
-
-bool printPictureJob(pappl_job_t* job, pappl_device_t* device,
+bool printPictureJob(Application& application, pappl_job_t* job, pappl_device_t* device,
                      const std::vector<std::string>& pages) {
-    return printDocument(job, device, DocumentKind::pictures, pages);
+    return printDocument(application, job, device, DocumentKind::pictures, pages);
 }
 
-bool failJob(pappl_job_t* job, const std::string& message) {
-    return fail(job, papplPrinterGetDeviceURI(papplJobGetPrinter(job)), message);
+bool failJob(Application& application, pappl_job_t* job, const std::string& message) {
+    return fail(application.devices, job, papplPrinterGetDeviceURI(papplJobGetPrinter(job)),
+                message);
 }

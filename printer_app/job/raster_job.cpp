@@ -7,9 +7,11 @@
 #include <string>
 #include <system_error>
 
+#include "application/application.h"
 #include "job/job_progress.h"
 #include "job/print_job.h"
 #include "job/raster_pages.h"
+#include "pappl/driver.h"
 #include "recognition/recognition_limits.h"
 
 namespace {
@@ -23,7 +25,7 @@ std::string newFolder() {
 // One job's pages, from its start to its end: PAPPL keeps it as the job's data.
 class RasterJob {
 public:
-    RasterJob() = default;
+    explicit RasterJob(Application& owner) : application(owner) {}
     ~RasterJob() {
         std::error_code ignored;
         if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
@@ -33,6 +35,7 @@ public:
 
     bool made() const { return !folder_.empty(); }
     RasterPages& pages() { return pages_; }
+    Application& application;
     // A page has failed and the job with it; its message is said.
     bool failed = false;
 
@@ -45,12 +48,13 @@ RasterJob* rasterJob(pappl_job_t* job) { return static_cast<RasterJob*>(papplJob
 
 bool fails(pappl_job_t* job, RasterJob& raster, const std::string& message) {
     raster.failed = true;
-    return failJob(job, message);
+    return failJob(raster.application, job, message);
 }
 
 bool startJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
-    auto raster = std::make_unique<RasterJob>();
-    if (!raster->made()) return failJob(job, "Cannot make a folder for the job's pages");
+    Application& application = applicationOfJob(job);
+    auto raster = std::make_unique<RasterJob>(application);
+    if (!raster->made()) return failJob(application, job, "Cannot make a folder for the job's pages");
     papplJobSetData(job, raster.release());
     return true;
 }
@@ -90,11 +94,12 @@ bool endJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
     const std::vector<std::string>& pages = raster->pages().files();
     // PAPPL gave up a page itself (PAPPL 1.3 counts that job as cancelled too).
     if (papplJobGetState(job) == IPP_JSTATE_ABORTED) {
-        return failJob(job, unreadableRaster(static_cast<unsigned>(pages.size()) + 1));
+        return failJob(raster->application, job,
+                       unreadableRaster(static_cast<unsigned>(pages.size()) + 1));
     }
     if (papplJobIsCanceled(job)) return true;
-    if (pages.empty()) return failJob(job, "The job has no pages");
-    return printPictureJob(job, device, pages);
+    if (pages.empty()) return failJob(raster->application, job, "The job has no pages");
+    return printPictureJob(raster->application, job, device, pages);
 }
 
 }  // namespace

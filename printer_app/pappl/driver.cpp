@@ -9,7 +9,7 @@
 #include "job/raster_job.h"
 #include "job/tactwrap_runs.h"
 
-pappl_pr_driver_t embosserDriver = {"varnok_d2", "VARNOK D2", "MFG:VARNOK;MDL:D2;CMD:TEXT;",
+const pappl_pr_driver_t embosserDriver = {"varnok_d2", "VARNOK D2", "MFG:VARNOK;MDL:D2;CMD:TEXT;",
                                     nullptr};
 
 const char* typeOfDocument(const unsigned char* header, size_t size, void*) {
@@ -23,6 +23,26 @@ const char* driverForDevice(const char*, const char* deviceUri, const char*, voi
     return parseDeviceUri(deviceUri ? deviceUri : "") ? embosserDriver.name : nullptr;
 }
 
+namespace {
+
+bool printTextJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+    return printJob(applicationOfJob(job), job, device, driverFormat.kind);
+}
+
+// data is the address of the format's documentFormats entry.
+bool printOtherJob(pappl_job_t* job, pappl_device_t* device, void* data) {
+    return printJob(applicationOfJob(job), job, device,
+                    static_cast<const DocumentFormat*>(data)->kind);
+}
+
+}  // namespace
+
+Application& applicationOfJob(pappl_job_t* job) {
+    pappl_pr_driver_data_t data;
+    papplPrinterGetDriverData(papplJobGetPrinter(job), &data);
+    return *static_cast<Application*>(data.extension);
+}
+
 void addFilters(pappl_system_t* system) {
     for (const DocumentFormat& format : documentFormats) {
         if (&format == &driverFormat) continue;
@@ -32,9 +52,10 @@ void addFilters(pappl_system_t* system) {
 }
 
 bool embosserDriverData(pappl_system_t*, const char* driverName, const char*, const char*,
-                        pappl_pr_driver_data_t* data, ipp_t**, void*) {
+                        pappl_pr_driver_data_t* data, ipp_t**, void* callbackData) {
     if (std::strcmp(driverName, embosserDriver.name) != 0) return false;
 
+    data->extension = callbackData;
     data->printfile_cb = printTextJob;
     data->format = driverFormat.mimeType;
     std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s",

@@ -13,16 +13,13 @@
 #include <utility>
 
 #include "access/access.h"
+#include "application/application.h"
 #include "device/printer_settings.h"
 #include "job/unexplained_abort.h"
 #include "pappl/announcement.h"
 #include "pappl/driver.h"
-#include "processes/application_end.h"
 #include "processes/group_stopper.h"
-#include "processes/job_stops.h"
-#include "queue/job_queue.h"
 #include "settings/integer.h"
-#include "state/kept_state.h"
 #include "state/state_file.h"
 #include "web/web_pages.h"
 
@@ -78,10 +75,11 @@ bool takeServerLock() {
 }
 
 void onEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event,
-             void*) {
-    noteJobEvent(job, event);
-    notePrinterEvent(event);
-    stopCancelledJob(job, event);
+             void* data) {
+    Application& application = *static_cast<Application*>(data);
+    application.queue.noteJobEvent(job, event);
+    application.queue.notePrinterEvent(event);
+    application.jobStops.stopCancelledJob(job, event);
     nameUnexplainedAbort(printer, job, event);
 }
 
@@ -91,7 +89,8 @@ std::string serverLockPath() { return stateFilePath(appName) + ".lock"; }
 
 // The server with the standard options: server-port, listen-hostname, spool-directory,
 // log-file, log-level, admin-group.
-pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
+pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data) {
+    Application& application = *static_cast<Application*>(data);
     auto option = [&](const char* name) { return cupsGetOption(name, numOptions, options); };
     if (option("auth-service")) {
         std::fprintf(stderr,
@@ -118,21 +117,22 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void*) {
         spool.empty() ? nullptr : spool.c_str(), option("log-file"), logLevel(option("log-level")),
         nullptr, false);
     if (!system) return nullptr;
-    papplSystemSetPrinterDrivers(system, 1, &embosserDriver, driverForDevice,
-                                 announceAddedPrinter, embosserDriverData, nullptr);
+    papplSystemSetPrinterDrivers(system, 1, const_cast<pappl_pr_driver_t*>(&embosserDriver),
+                                 driverForDevice, announceAddedPrinter, embosserDriverData,
+                                 &application);
     if (const char* group = option("admin-group")) papplSystemSetAdminGroup(system, group);
     papplSystemSetAuthCallback(system, "Basic", authorize, nullptr);
     papplSystemAddListeners(system, option("listen-hostname"));
     addFilters(system);
     papplSystemSetMIMECallback(system, typeOfDocument, nullptr);
-    papplSystemSetEventCallback(system, onEvent, nullptr);
-    stopJobsWhenTheApplicationEnds(system);
+    papplSystemSetEventCallback(system, onEvent, &application);
+    application.end.watch(system);
     // The printers are made as the state is read, so the drivers (set above) come first.
-    keepStateIn(system, stateFilePath(appName));
-    startQueueWhenRunning(system);
+    application.saves.keepIn(system, stateFilePath(appName));
+    application.queue.startWhenRunning(system);
     // The application's own pages; settings saved there are kept beside the jobs.
     setSettingsFolder(spool.empty() ? papplGetTempDir() : spool);
-    addWebPages(system, embosserDriver);
+    addWebPages(system, application, embosserDriver);
     return system;
 }
 

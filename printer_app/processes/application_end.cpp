@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <mutex>
 #include <thread>
 
 #include "processes/job_stops.h"
@@ -25,19 +24,6 @@ sigset_t stopSignals() {
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
     return signals;
-}
-
-std::atomic<bool> ending{false};
-std::mutex endGuard;  // one end at a time; the second finds it done
-
-void endOnce(pappl_system_t* system) {
-    std::lock_guard<std::mutex> lock(endGuard);
-    if (ending.exchange(true)) return;
-    queueEnding();
-    stopAllJobs();
-    stopQueue();
-    waitForSystemThreads();
-    papplLog(system, PAPPL_LOGLEVEL_INFO, "The application ends; the jobs' programs are stopped.");
 }
 
 struct Activity {
@@ -64,17 +50,31 @@ Activity activityOf(pappl_system_t* system) {
 // How long the end waits for the jobs' threads, whose programs it has stopped.
 constexpr auto longestJobEnd = std::chrono::seconds(30);
 
+}  // namespace
+
+// The second end finds it done.
+void ApplicationEnd::endOnce() {
+    RankedLock lock(endGuard);
+    if (ending.exchange(true)) return;
+    queue_.applicationEnds();
+    stops_.stopAll();
+    queue_.stop();
+    threads_.waitForAll();
+    papplLog(system_, PAPPL_LOGLEVEL_INFO, "The application ends; the jobs' programs are stopped.");
+}
+
 // The application ends in its own order: no job starts or prints from now on, its threads end,
 // the jobs' threads see their stop, and the state is saved. PAPPL 1.3 then waits a minute for
 // the jobs still waiting, which the next start prints: with such jobs the process ends here,
 // as its state and the jobs' files are on disk and every job's program has been stopped.
-void endTheApplication(pappl_system_t* system) {
-    endOnce(system);
+void ApplicationEnd::endTheApplication() {
+    pappl_system_t* system = system_;
+    endOnce();
     const auto deadline = std::chrono::steady_clock::now() + longestJobEnd;
     while (activityOf(system).printing && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (saveStateNow(system) && activityOf(system).waiting) {
+    if (saves_.saveNow(system) && activityOf(system).waiting) {
         papplLog(system, PAPPL_LOGLEVEL_INFO, "The jobs still waiting print at the next start.");
         std::_Exit(0);
     }
@@ -83,10 +83,10 @@ void endTheApplication(pappl_system_t* system) {
 
 // Every thread keeps SIGTERM and SIGINT blocked (the mask is inherited), so that they reach
 // this thread alone, whoever else has set a handler for them.
-void* awaitStopSignal(void* system) {
+void* ApplicationEnd::awaitStopSignal(void* end) {
     const sigset_t signals = stopSignals();
     int number = 0;
-    if (sigwait(&signals, &number) == 0) endTheApplication(static_cast<pappl_system_t*>(system));
+    if (sigwait(&signals, &number) == 0) static_cast<ApplicationEnd*>(end)->endTheApplication();
     return nullptr;
 }
 
@@ -94,25 +94,22 @@ void* awaitStopSignal(void* system) {
 // domain socket by a client of the server's own user; the `shutdown` sub-command sends SIGTERM
 // instead) is seen from the run loop's timers. PAPPL leaves its loop before it runs them when no
 // job is active, and nothing of its public API tells of that moment.
-bool watch(pappl_system_t* system, void*) {
+bool ApplicationEnd::watchForShutdown(pappl_system_t* system, void*) {
     if (!papplSystemIsShutdown(system)) return true;
     endOnRequest();
     return false;
 }
-
-}  // namespace
 
 void blockStopSignals() {
     const sigset_t signals = stopSignals();
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
-void stopJobsWhenTheApplicationEnds(pappl_system_t* system) {
+void ApplicationEnd::watch(pappl_system_t* system) {
+    system_ = system;
     pthread_t thread;
-    if (pthread_create(&thread, nullptr, awaitStopSignal, system) == 0) pthread_detach(thread);
-    papplSystemAddTimerCallback(system, std::time(nullptr), 1, watch, nullptr);
+    if (pthread_create(&thread, nullptr, awaitStopSignal, this) == 0) pthread_detach(thread);
+    papplSystemAddTimerCallback(system, std::time(nullptr), 1, watchForShutdown, nullptr);
 }
 
 void endOnRequest() { kill(getpid(), SIGTERM); }
-
-bool applicationIsEnding() { return ending; }

@@ -8,16 +8,47 @@
 
 #include <pappl/pappl.h>
 
+#include <atomic>
+
+#include "application/ranked_mutex.h"
+
+class JobQueue;
+class JobStops;
+class KeptState;
+class SystemThreads;
+
 // First thing in main, before any thread: SIGTERM and SIGINT stay blocked in every thread and
 // reach the application's own watcher, which ends the application, then asks PAPPL to.
 void blockStopSignals();
 
-// Starts the watcher of the signals, and one of the run loop for a Shutdown-All-Printers
-// request from the domain socket.
-void stopJobsWhenTheApplicationEnds(pappl_system_t* system);
-
 // A Shutdown-All-Printers request: the application ends as a SIGTERM ends it.
 void endOnRequest();
 
-// Whether the application is ending: no job starts from then on.
-bool applicationIsEnding();
+class ApplicationEnd {
+public:
+    ApplicationEnd(JobQueue& queue, JobStops& stops, SystemThreads& threads, KeptState& saves)
+        : queue_(queue), stops_(stops), threads_(threads), saves_(saves) {}
+    ApplicationEnd(const ApplicationEnd&) = delete;
+    ApplicationEnd& operator=(const ApplicationEnd&) = delete;
+
+    // Starts the watcher of the signals, and one of the run loop for a Shutdown-All-Printers
+    // request from the domain socket.
+    void watch(pappl_system_t* system);
+
+    // Whether the application is ending: no job starts from then on.
+    bool isEnding() const { return ending; }
+
+private:
+    static void* awaitStopSignal(void* end);
+    static bool watchForShutdown(pappl_system_t* system, void* end);
+    void endOnce();
+    void endTheApplication();
+
+    JobQueue& queue_;
+    JobStops& stops_;
+    SystemThreads& threads_;
+    KeptState& saves_;
+    pappl_system_t* system_ = nullptr;  // set before the watcher starts
+    std::atomic<bool> ending{false};
+    RankedMutex endGuard{LockRank::applicationEnd, "the application's end"};  // one end at a time
+};

@@ -2,42 +2,36 @@
 
 #include <pthread.h>
 
-#include <condition_variable>
-#include <mutex>
-
 namespace {
-
-std::mutex guard;
-std::condition_variable ended;
-int running = 0;  // under guard
 
 struct Started {
     void (*body)(void*);
     void* data;
+    SystemThreads* threads;
 };
 
-void threadEnds() {
-    std::lock_guard<std::mutex> lock(guard);
+}  // namespace
+
+void SystemThreads::threadEnds() {
+    RankedLock lock(guard);
     --running;
     ended.notify_all();
 }
 
-void* run(void* started) {
+void* SystemThreads::run(void* started) {
     const Started what = *static_cast<Started*>(started);
     delete static_cast<Started*>(started);
     what.body(what.data);
-    threadEnds();
+    what.threads->threadEnds();
     return nullptr;
 }
 
-}  // namespace
-
-bool startSystemThread(void (*body)(void*), void* data) {
+bool SystemThreads::start(void (*body)(void*), void* data) {
     {
-        std::lock_guard<std::mutex> lock(guard);
+        RankedLock lock(guard);
         ++running;
     }
-    auto* started = new Started{body, data};
+    auto* started = new Started{body, data, this};
     pthread_t thread;
     if (pthread_create(&thread, nullptr, run, started) == 0) {
         pthread_detach(thread);
@@ -48,7 +42,7 @@ bool startSystemThread(void (*body)(void*), void* data) {
     return false;
 }
 
-void waitForSystemThreads() {
-    std::unique_lock<std::mutex> lock(guard);
-    ended.wait(lock, [] { return running == 0; });
+void SystemThreads::waitForAll() {
+    std::unique_lock<RankedMutex> lock(guard);
+    ended.wait(lock, [this] { return running == 0; });
 }

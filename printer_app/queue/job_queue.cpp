@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <set>
 #include <utility>
 #include <vector>
@@ -12,53 +10,11 @@
 #include "device/embosser_device.h"
 #include "job/job_progress.h"
 #include "processes/system_threads.h"
-#include "queue/line_order.h"
 #include "state/kept_state.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// What the queue knows of a job that has not ended, by PAPPL's pointer to it (valid while the
-// job is active; an entry goes once its job is no longer active).
-struct Entry {
-    uint64_t order = 0;      // its place in the order of creation, which is acceptance's
-    bool accepted = false;   // its document is there, and it is saved
-    bool printed = false;    // its print callback has run
-    bool printing = false;   // its print callback runs now
-    std::optional<bool> outcome;  // of its print, once that has ended
-    std::optional<Clock::time_point> endedAt;  // when the queue saw it no longer active
-    std::optional<std::string> endedByFormerRun;
-    int restoredCopies = 0;  // a restored job's, which PAPPL does not hold
-    std::string document;    // for its progress record, once it ends
-};
-
-// Jobs held for the moment PAPPL takes to start its printer's next job, `next`.
-struct MomentaryHold {
-    pappl_job_t* next = nullptr;
-    std::vector<pappl_job_t*> held;
-    Clock::time_point since;
-};
-
-std::mutex guard;
-// Held by whoever changes the momentary holds through PAPPL (hold, release, resume), from the
-// decision to the last call: a job's end taking its printer's next holds and the queue's thread
-// releasing the former ones may not interleave, or both waiting jobs would be pending at the
-// end and PAPPL would start the newer first. Taken outside every other lock, PAPPL's too.
-std::mutex holdsChanging;
-std::condition_variable changed;  // a scan, an event, a line let go, or the end
-std::map<pappl_job_t*, Entry> known;               // under guard
-std::map<int, MomentaryHold> momentaryHolds;       // under guard, by printer id
-// Under guard: printers restored paused, until the queue's thread has started them in order.
-std::set<pappl_printer_t*> restoredPrinters;
-std::set<pappl_printer_t*> lastPaused;              // under guard: as the last scan saw them
-std::map<std::string, pappl_job_t*> lineHolders;   // under guard: the job printing on each line
-std::map<std::string, std::vector<std::pair<LineClaim, pappl_job_t*>>> lineWaiters;  // under guard
-std::map<std::string, std::vector<LineClaim>> pendingByLine;  // under guard: the last scan's
-uint64_t lastOrder = 0;  // under guard
-bool wake = false;       // under guard
-bool ending = false;     // under guard
-bool stopping = false;   // under guard
 
 // How long the queue sleeps with nothing to do, and while a new job's document is still
 // arriving (PAPPL tells of no document's arrival). A momentary hold that PAPPL has not ended by
@@ -77,40 +33,47 @@ struct SeenJob {
     bool printerMayPrint = false;
 };
 
-struct Scan {
+}  // namespace
+
+struct QueueScan {
     std::vector<SeenJob> jobs;
     std::map<int, bool> printerMayPrint;
     std::map<pappl_printer_t*, bool> printerStopped;  // of the printers not deleted
+    EmbosserDevices* devices = nullptr;
     std::string line;
     int printer = 0;
     bool mayPrint = false;
 };
 
+namespace {
+
 void seeJob(pappl_job_t* job, void* data) {
-    auto* scan = static_cast<Scan*>(data);
+    auto* scan = static_cast<QueueScan*>(data);
     const char* document = papplJobGetFilename(job);
     scan->jobs.push_back({job, scan->printer, papplJobGetState(job), document ? document : "",
                           scan->line, scan->mayPrint});
 }
 
 void seePrinter(pappl_printer_t* printer, void* data) {
-    auto* scan = static_cast<Scan*>(data);
+    auto* scan = static_cast<QueueScan*>(data);
     scan->printer = papplPrinterGetID(printer);
     scan->line = lineOfPrinter(printer);
     const bool stopped = papplPrinterGetState(printer) == IPP_PSTATE_STOPPED;
     scan->mayPrint = !papplPrinterIsDeleted(printer) && !stopped;
     scan->printerMayPrint[scan->printer] = scan->mayPrint;
     if (!papplPrinterIsDeleted(printer)) scan->printerStopped[printer] = stopped;
-    showDeviceProblem(printer);
+    scan->devices->showProblem(printer);
     papplPrinterIterateActiveJobs(printer, seeJob, data, 1, 0);
 }
 
+}  // namespace
+
 // Under guard: whether an administrator paused a printer whose state is stopped or not.
-bool pausedByAdministratorLocked(pappl_printer_t* printer, bool stopped) {
+bool JobQueue::pausedByAdministratorLocked(pappl_printer_t* printer, bool stopped) {
     return stopped && restoredPrinters.count(printer) == 0;
 }
 
-Entry& entryOf(pappl_job_t* job) {
+JobQueue::Entry& JobQueue::entryOf(pappl_job_t* job) {
     auto found = known.find(job);
     if (found != known.end()) return found->second;
     Entry& entry = known[job];
@@ -119,16 +82,16 @@ Entry& entryOf(pappl_job_t* job) {
 }
 
 // What one look at the jobs decided, done outside the guard.
-struct Decision {
+struct QueueDecision {
     bool save = false;  // a job was accepted or has ended, or a pause began or ended
     std::vector<std::string> endedDocuments;  // their progress records go once that is saved
     std::vector<pappl_job_t*> release;        // momentary holds that have done their work
     bool documentsArriving = false;
 };
 
-Decision decide(const Scan& scan) {
-    Decision decision;
-    std::lock_guard<std::mutex> lock(guard);
+QueueDecision JobQueue::decide(const QueueScan& scan) {
+    QueueDecision decision;
+    RankedLock lock(guard);
     std::map<pappl_job_t*, const SeenJob*> active;
     for (const SeenJob& seen : scan.jobs) active[seen.job] = &seen;
     const Clock::time_point now = Clock::now();
@@ -197,7 +160,7 @@ Decision decide(const Scan& scan) {
             if (active.count(job) != 0) stillHeld.push_back(job);
         }
         std::sort(stillHeld.begin(), stillHeld.end(),
-                  [](pappl_job_t* a, pappl_job_t* b) { return known[a].order < known[b].order; });
+                  [this](pappl_job_t* a, pappl_job_t* b) { return known[a].order < known[b].order; });
         if (nextPrints || !mayPrint || tooLong || stillHeld.size() < 2) {
             decision.release.insert(decision.release.end(), stillHeld.begin(), stillHeld.end());
             hold = momentaryHolds.erase(hold);
@@ -211,23 +174,36 @@ Decision decide(const Scan& scan) {
     return decision;
 }
 
+namespace {
+
 // The pending jobs of a printer by their place in the order: the first is to start next.
 struct PendingJob {
     uint64_t order;
     pappl_job_t* job;
 };
 
+struct Pending {
+    std::vector<PendingJob> jobs;
+    std::vector<pappl_job_t*> seen;
+};
+
 void notePending(pappl_job_t* job, void* data) {
     if (papplJobGetState(job) != IPP_JSTATE_PENDING) return;
-    std::lock_guard<std::mutex> lock(guard);
-    static_cast<std::vector<PendingJob>*>(data)->push_back({entryOf(job).order, job});
+    static_cast<Pending*>(data)->seen.push_back(job);
 }
+
+}  // namespace
 
 // Holds every pending job of the printer but the one accepted first, which PAPPL then starts
 // as the only one it may; the queue's thread lets the others go once it has.
-void holdAllButTheFirst(pappl_printer_t* printer) {
-    std::vector<PendingJob> pending;
-    papplPrinterIterateActiveJobs(printer, notePending, &pending, 1, 0);
+void JobQueue::holdAllButTheFirst(pappl_printer_t* printer) {
+    Pending seen;
+    papplPrinterIterateActiveJobs(printer, notePending, &seen, 1, 0);
+    std::vector<PendingJob>& pending = seen.jobs;
+    {
+        RankedLock lock(guard);
+        for (pappl_job_t* job : seen.seen) pending.push_back({entryOf(job).order, job});
+    }
     if (pending.size() < 2) return;
     std::sort(pending.begin(), pending.end(),
               [](const PendingJob& a, const PendingJob& b) { return a.order < b.order; });
@@ -235,7 +211,7 @@ void holdAllButTheFirst(pappl_printer_t* printer) {
     for (auto job = pending.begin() + 1; job != pending.end(); ++job) {
         if (papplJobHold(job->job, nullptr, "indefinite", 0)) hold.held.push_back(job->job);
     }
-    std::lock_guard<std::mutex> lock(guard);
+    RankedLock lock(guard);
     MomentaryHold& kept = momentaryHolds[papplPrinterGetID(printer)];
     kept.next = hold.next;
     kept.since = hold.since;
@@ -245,57 +221,59 @@ void holdAllButTheFirst(pappl_printer_t* printer) {
 // The printers restored paused start their jobs in order once the system runs. Each stays
 // among the restored ones until it has started, so that a save meanwhile does not take the
 // queue's pause for an administrator's.
-void startRestoredPrinters() {
+void JobQueue::startRestoredPrinters() {
     std::set<pappl_printer_t*> printers;
     {
-        std::lock_guard<std::mutex> lock(guard);
+        RankedLock lock(guard);
         printers = restoredPrinters;
     }
-    std::lock_guard<std::mutex> holds(holdsChanging);
+    RankedLock holds(holdsChanging);
     for (pappl_printer_t* printer : printers) {
         holdAllButTheFirst(printer);
         papplPrinterResume(printer);
-        std::lock_guard<std::mutex> lock(guard);
+        RankedLock lock(guard);
         restoredPrinters.erase(printer);
     }
 }
 
-void runQueue(void* data) {
-    auto* system = static_cast<pappl_system_t*>(data);
+void JobQueue::run() {
     startRestoredPrinters();
     std::chrono::milliseconds wait = restingWait;
     for (;;) {
         {
-            std::unique_lock<std::mutex> lock(guard);
-            changed.wait_for(lock, wait, [] { return wake || stopping; });
+            std::unique_lock<RankedMutex> lock(guard);
+            changed.wait_for(lock, wait, [this] { return wake || stopping; });
             if (stopping) return;
             wake = false;
         }
-        Scan scan;
-        papplSystemIteratePrinters(system, seePrinter, &scan);
-        Decision decision;
+        QueueScan scan;
+        scan.devices = &devices_;
+        papplSystemIteratePrinters(system_, seePrinter, &scan);
+        QueueDecision decision;
         {
-            std::lock_guard<std::mutex> holds(holdsChanging);
+            RankedLock holds(holdsChanging);
             decision = decide(scan);
             for (pappl_job_t* job : decision.release) papplJobRelease(job, nullptr);
         }
         wait = decision.documentsArriving || !decision.release.empty() ? arrivingWait : restingWait;
         // A job is on disk once it is accepted, and its end before its record of how far it
         // came goes.
-        if (decision.save && saveStateNow(system)) {
+        if (decision.save && saves_.saveNow(system_)) {
             for (const std::string& document : decision.endedDocuments) removeProgress(document);
         }
     }
 }
 
-bool startWorker(pappl_system_t* system, void*) {
-    if (!startSystemThread(runQueue, system)) {
+bool JobQueue::startWorker(pappl_system_t* system, void* data) {
+    auto* queue = static_cast<JobQueue*>(data);
+    queue->system_ = system;
+    if (!queue->threads_.start([](void* q) { static_cast<JobQueue*>(q)->run(); }, queue)) {
         papplLog(system, PAPPL_LOGLEVEL_FATAL, "Cannot start the queue's thread.");
     }
     return false;  // once
 }
 
-LineView viewOf(const std::string& line) {
+LineView JobQueue::viewOf(const std::string& line) {
     LineView view;
     view.held = lineHolders.count(line) != 0;
     for (const auto& waiter : lineWaiters[line]) view.started.push_back(waiter.first);
@@ -304,11 +282,9 @@ LineView viewOf(const std::string& line) {
     return view;
 }
 
-}  // namespace
-
-void noteJobEvent(pappl_job_t* job, pappl_event_t event) {
+void JobQueue::noteJobEvent(pappl_job_t* job, pappl_event_t event) {
     if (!job) return;
-    std::lock_guard<std::mutex> lock(guard);
+    RankedLock lock(guard);
     // A new job may have the address of one that has gone: it starts afresh.
     if (event & PAPPL_EVENT_JOB_CREATED) {
         Entry fresh;
@@ -319,30 +295,30 @@ void noteJobEvent(pappl_job_t* job, pappl_event_t event) {
     changed.notify_all();
 }
 
-void notePrinterEvent(pappl_event_t event) {
+void JobQueue::notePrinterEvent(pappl_event_t event) {
     if (!(event & PAPPL_EVENT_PRINTER_STATE_CHANGED)) return;
-    std::lock_guard<std::mutex> lock(guard);
+    RankedLock lock(guard);
     wake = true;
     changed.notify_all();
 }
 
-void startInOrderWhenRunning(pappl_printer_t* printer) {
+void JobQueue::startInOrderWhenRunning(pappl_printer_t* printer) {
     {
-        std::lock_guard<std::mutex> lock(guard);
+        RankedLock lock(guard);
         restoredPrinters.insert(printer);
     }
     papplPrinterPause(printer);
 }
 
-bool pausedByAdministrator(pappl_printer_t* printer) {
+bool JobQueue::pausedByAdministrator(pappl_printer_t* printer) {
     const bool stopped = papplPrinterGetState(printer) == IPP_PSTATE_STOPPED;
-    std::lock_guard<std::mutex> lock(guard);
+    RankedLock lock(guard);
     return pausedByAdministratorLocked(printer, stopped);
 }
 
-void queueRestoredJob(pappl_job_t* job, uint64_t order, int copies,
+void JobQueue::queueRestoredJob(pappl_job_t* job, uint64_t order, int copies,
                       std::optional<std::string> endedMessage) {
-    std::lock_guard<std::mutex> lock(guard);
+    RankedLock lock(guard);
     Entry& entry = known[job];
     entry.order = order;
     entry.restoredCopies = copies;
@@ -355,18 +331,18 @@ void queueRestoredJob(pappl_job_t* job, uint64_t order, int copies,
     lastOrder = std::max(lastOrder, order);
 }
 
-int jobCopies(pappl_job_t* job) {
+int JobQueue::jobCopies(pappl_job_t* job) {
     if (ipp_attribute_t* copies = papplJobGetAttribute(job, "copies")) {
         return std::max(1, ippGetInteger(copies, 0));
     }
-    std::lock_guard<std::mutex> lock(guard);
+    RankedLock lock(guard);
     auto found = known.find(job);
     return found != known.end() ? std::max(1, found->second.restoredCopies) : 1;
 }
 
-std::optional<QueuePlace> queuePlace(pappl_job_t* job) {
+std::optional<QueuePlace> JobQueue::queuePlace(pappl_job_t* job) {
     const bool held = papplJobGetState(job) == IPP_JSTATE_HELD;
-    std::lock_guard<std::mutex> lock(guard);
+    RankedLock lock(guard);
     auto found = known.find(job);
     if (found == known.end()) return std::nullopt;
     bool momentary = false;
@@ -377,18 +353,18 @@ std::optional<QueuePlace> queuePlace(pappl_job_t* job) {
     return QueuePlace{found->second.order, held && !momentary};
 }
 
-void startQueueWhenRunning(pappl_system_t* system) {
-    papplSystemAddTimerCallback(system, 0, 0, startWorker, nullptr);
+void JobQueue::startWhenRunning(pappl_system_t* system) {
+    papplSystemAddTimerCallback(system, 0, 0, startWorker, this);
 }
 
-void stopQueue() {
-    std::lock_guard<std::mutex> lock(guard);
+void JobQueue::stop() {
+    RankedLock lock(guard);
     stopping = true;
     changed.notify_all();
 }
 
-void queueEnding() {
-    std::lock_guard<std::mutex> lock(guard);
+void JobQueue::applicationEnds() {
+    RankedLock lock(guard);
     ending = true;
     changed.notify_all();
 }
@@ -399,11 +375,11 @@ std::string lineOfPrinter(pappl_printer_t* printer) {
     return parsed ? lineOf(parsed->device) : std::string(uri ? uri : "");
 }
 
-LineUse::LineUse(pappl_job_t* job)
-    : job_(job), line_(lineOfPrinter(papplJobGetPrinter(job))) {
+LineUse::LineUse(JobQueue& queue, pappl_job_t* job)
+    : queue_(queue), job_(job), line_(lineOfPrinter(papplJobGetPrinter(job))) {
     const int printer = papplPrinterGetID(papplJobGetPrinter(job));
-    std::unique_lock<std::mutex> lock(guard);
-    Entry& entry = entryOf(job);
+    std::unique_lock<RankedMutex> lock(queue_.guard);
+    JobQueue::Entry& entry = queue_.entryOf(job);
     if (entry.printed) {
         printedBefore_ = true;
         return;
@@ -413,11 +389,11 @@ LineUse::LineUse(pappl_job_t* job)
     endedByFormerRun_ = entry.endedByFormerRun;
     if (endedByFormerRun_) return;
     const LineClaim claim{entry.order, printer};
-    auto& waiters = lineWaiters[line_];
+    auto& waiters = queue_.lineWaiters[line_];
     waiters.push_back({claim, job});
-    changed.wait(lock, [&] {
-        if (ending) return true;
-        LineView view = viewOf(line_);
+    queue_.changed.wait(lock, [&] {
+        if (queue_.ending) return true;
+        LineView view = queue_.viewOf(line_);
         // The job's own claim is not one that comes before it.
         view.started.erase(std::remove_if(view.started.begin(), view.started.end(),
                                           [&](const LineClaim& c) {
@@ -429,37 +405,37 @@ LineUse::LineUse(pappl_job_t* job)
     waiters.erase(std::remove_if(waiters.begin(), waiters.end(),
                                  [&](const auto& waiter) { return waiter.second == job; }),
                   waiters.end());
-    if (ending) return;
-    lineHolders[line_] = job;
+    if (queue_.ending) return;
+    queue_.lineHolders[line_] = job;
     holdsLine_ = true;
 }
 
 bool LineUse::outcomeOfTheFirstPrint() {
-    std::unique_lock<std::mutex> lock(guard);
+    std::unique_lock<RankedMutex> lock(queue_.guard);
     // Once the first print has ended whole, its printer's next job chosen too.
-    changed.wait(lock, [&] {
-        const Entry& entry = entryOf(job_);
+    queue_.changed.wait(lock, [&] {
+        const JobQueue::Entry& entry = queue_.entryOf(job_);
         return entry.outcome.has_value() && !entry.printing;
     });
-    return *entryOf(job_).outcome;
+    return *queue_.entryOf(job_).outcome;
 }
 
 void LineUse::setOutcome(bool printed) {
-    std::lock_guard<std::mutex> lock(guard);
-    entryOf(job_).outcome = printed;
-    changed.notify_all();
+    RankedLock lock(queue_.guard);
+    queue_.entryOf(job_).outcome = printed;
+    queue_.changed.notify_all();
 }
 
 LineUse::~LineUse() {
-    std::lock_guard<std::mutex> holds(holdsChanging);
+    RankedLock holds(queue_.holdsChanging);
     {
-        std::lock_guard<std::mutex> lock(guard);
-        if (holdsLine_) lineHolders.erase(line_);
-        if (!printedBefore_) entryOf(job_).printing = false;
-        wake = true;
-        changed.notify_all();
+        RankedLock lock(queue_.guard);
+        if (holdsLine_) queue_.lineHolders.erase(line_);
+        if (!printedBefore_) queue_.entryOf(job_).printing = false;
+        queue_.wake = true;
+        queue_.changed.notify_all();
     }
     // PAPPL chooses the printer's next job as this one ends. Its former momentary hold, if the
     // queue has not let it go, now holds the rest behind the first of them.
-    if (!printedBefore_) holdAllButTheFirst(papplJobGetPrinter(job_));
+    if (!printedBefore_) queue_.holdAllButTheFirst(papplJobGetPrinter(job_));
 }

@@ -11,58 +11,144 @@
 
 #include <pappl/pappl.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
-// From PAPPL's event callback: notes a new job and wakes the queue. It calls nothing of
-// PAPPL's, as PAPPL 1.4 sends events while it holds the job's lock.
-void noteJobEvent(pappl_job_t* job, pappl_event_t event);
+#include "application/ranked_mutex.h"
+#include "queue/line_order.h"
 
-// From PAPPL's event callback: a printer's state changed (a pause, a resume); the queue saves
-// the state once it sees an administrator's pause begin or end. It calls nothing of PAPPL's.
-void notePrinterEvent(pappl_event_t event);
+class EmbosserDevices;
+class KeptState;
+class SystemThreads;
+struct QueueScan;
+struct QueueDecision;
 
-// A printer restored from the saved state: it starts its restored jobs, in their order, once
-// the system runs.
-void startInOrderWhenRunning(pappl_printer_t* printer);
-
-// A job restored from the saved state, with its place in the order and its copies; endedMessage
-// when a former run had begun to print it: it is then ended with that message, never printed
-// again.
-void queueRestoredJob(pappl_job_t* job, uint64_t order, int copies,
-                      std::optional<std::string> endedMessage);
-
-// The copies a job prints: those it was sent with, or a restored job's saved ones (PAPPL makes
-// it without the attribute).
-int jobCopies(pappl_job_t* job);
-
-// Where a job stands, for the saved state; nothing for a job the queue does not know.
+// Where a job stands, for the saved state.
 struct QueuePlace {
     uint64_t order = 0;
     bool heldByUser = false;  // held by its owner or an administrator
 };
-std::optional<QueuePlace> queuePlace(pappl_job_t* job);
 
-// Whether an administrator paused the printer (Pause-Printer), for the saved state: the pause
-// the queue makes itself after a restart is not one.
-bool pausedByAdministrator(pappl_printer_t* printer);
+class JobQueue {
+public:
+    JobQueue(SystemThreads& threads, KeptState& saves, EmbosserDevices& devices)
+        : threads_(threads), saves_(saves), devices_(devices) {}
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
 
-// Runs the queue's thread, one of the application's counted threads (system_threads.h), from
-// the moment the system runs (a timer starts it) until stopQueue(), which the application calls
-// before PAPPL frees the system.
-void startQueueWhenRunning(pappl_system_t* system);
-void stopQueue();
+    // From PAPPL's event callback: notes a new job and wakes the queue. It calls nothing of
+    // PAPPL's, as PAPPL 1.4 sends events while it holds the job's lock.
+    void noteJobEvent(pappl_job_t* job, pappl_event_t event);
 
-// The application ends: no job takes a line from now on.
-void queueEnding();
+    // From PAPPL's event callback: a printer's state changed (a pause, a resume); the queue
+    // saves the state once it sees an administrator's pause begin or end. It calls nothing of
+    // PAPPL's.
+    void notePrinterEvent(pappl_event_t event);
+
+    // A printer restored from the saved state: it starts its restored jobs, in their order,
+    // once the system runs.
+    void startInOrderWhenRunning(pappl_printer_t* printer);
+
+    // A job restored from the saved state, with its place in the order and its copies;
+    // endedMessage when a former run had begun to print it: it is then ended with that
+    // message, never printed again.
+    void queueRestoredJob(pappl_job_t* job, uint64_t order, int copies,
+                          std::optional<std::string> endedMessage);
+
+    // The copies a job prints: those it was sent with, or a restored job's saved ones (PAPPL
+    // makes it without the attribute).
+    int jobCopies(pappl_job_t* job);
+
+    // Where a job stands, for the saved state; nothing for a job the queue does not know.
+    std::optional<QueuePlace> queuePlace(pappl_job_t* job);
+
+    // Whether an administrator paused the printer (Pause-Printer), for the saved state: the
+    // pause the queue makes itself after a restart is not one.
+    bool pausedByAdministrator(pappl_printer_t* printer);
+
+    // Runs the queue's thread, one of the application's counted threads (system_threads.h),
+    // from the moment the system runs (a timer starts it) until stop(), which the application
+    // calls before PAPPL frees the system.
+    void startWhenRunning(pappl_system_t* system);
+    void stop();
+
+    // The application ends: no job takes a line from now on.
+    void applicationEnds();
+
+private:
+    friend class LineUse;
+    using Clock = std::chrono::steady_clock;
+
+    // What the queue knows of a job that has not ended, by PAPPL's pointer to it (valid while
+    // the job is active; an entry goes once its job is no longer active).
+    struct Entry {
+        uint64_t order = 0;      // its place in the order of creation, which is acceptance's
+        bool accepted = false;   // its document is there, and it is saved
+        bool printed = false;    // its print callback has run
+        bool printing = false;   // its print callback runs now
+        std::optional<bool> outcome;  // of its print, once that has ended
+        std::optional<Clock::time_point> endedAt;  // when the queue saw it no longer active
+        std::optional<std::string> endedByFormerRun;
+        int restoredCopies = 0;  // a restored job's, which PAPPL does not hold
+        std::string document;    // for its progress record, once it ends
+    };
+
+    // Jobs held for the moment PAPPL takes to start its printer's next job, `next`.
+    struct MomentaryHold {
+        pappl_job_t* next = nullptr;
+        std::vector<pappl_job_t*> held;
+        Clock::time_point since;
+    };
+
+    static bool startWorker(pappl_system_t* system, void* queue);
+    void run();
+    void startRestoredPrinters();
+    void holdAllButTheFirst(pappl_printer_t* printer);
+    QueueDecision decide(const QueueScan& scan);
+    Entry& entryOf(pappl_job_t* job);
+    bool pausedByAdministratorLocked(pappl_printer_t* printer, bool stopped);
+    LineView viewOf(const std::string& line);
+
+    SystemThreads& threads_;
+    KeptState& saves_;
+    EmbosserDevices& devices_;
+    pappl_system_t* system_ = nullptr;  // set as the queue's thread starts
+
+    // Held by whoever changes the momentary holds through PAPPL (hold, release, resume), from
+    // the decision to the last call: a job's end taking its printer's next holds and the
+    // queue's thread releasing the former ones may not interleave, or both waiting jobs would
+    // be pending at the end and PAPPL would start the newer first. Taken outside every other
+    // lock, PAPPL's too.
+    RankedMutex holdsChanging{LockRank::momentaryHolds, "the queue's momentary holds"};
+    RankedMutex guard{LockRank::queue, "the queue"};
+    std::condition_variable_any changed;  // a scan, an event, a line let go, or the end
+    std::map<pappl_job_t*, Entry> known;               // under guard
+    std::map<int, MomentaryHold> momentaryHolds;       // under guard, by printer id
+    // Under guard: printers restored paused, until the queue's thread has started them in
+    // order.
+    std::set<pappl_printer_t*> restoredPrinters;
+    std::set<pappl_printer_t*> lastPaused;              // under guard: as the last scan saw them
+    std::map<std::string, pappl_job_t*> lineHolders;   // under guard: the job printing on each line
+    std::map<std::string, std::vector<std::pair<LineClaim, pappl_job_t*>>> lineWaiters;  // under guard
+    std::map<std::string, std::vector<LineClaim>> pendingByLine;  // under guard: the last scan's
+    uint64_t lastOrder = 0;  // under guard
+    bool wake = false;       // under guard
+    bool ending = false;     // under guard
+    bool stopping = false;   // under guard
+};
 
 // A job's use of its line, for as long as it prints: the constructor waits for the job's turn
 // on the line (or the application's end); the destructor lets the line go and has the
 // printer's job accepted first start next.
 class LineUse {
 public:
-    explicit LineUse(pappl_job_t* job);
+    LineUse(JobQueue& queue, pappl_job_t* job);
     ~LineUse();
     LineUse(const LineUse&) = delete;
     LineUse& operator=(const LineUse&) = delete;
@@ -77,6 +163,7 @@ public:
     void setOutcome(bool printed);
 
 private:
+    JobQueue& queue_;
     pappl_job_t* job_;
     std::string line_;
     bool holdsLine_ = false;

@@ -7,23 +7,18 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <optional>
 #include <set>
 
 #include "job/job_progress.h"
 #include "processes/application_end.h"
 #include "processes/system_threads.h"
+#include "application/ranked_mutex.h"
 #include "queue/job_queue.h"
 #include "state/durable_file.h"
 #include "state/state_file.h"
 
 namespace {
-
-std::mutex saveGuard;
-std::string statePath;  // set once, before the system runs
-// Read by a timer, which PAPPL runs holding the system's lock: no mutex is taken there.
-std::atomic<bool> lastSaveFailed{false};
 
 // How often a save that failed (a full disk) is tried again.
 constexpr int retrySeconds = 5;
@@ -55,20 +50,15 @@ void setContact(pappl_contact_t& contact, const SavedContact& saved) {
 
 const char* orNull(const std::string& value) { return value.empty() ? nullptr : value.c_str(); }
 
-// PAPPL keeps the name and the format a job is made with as they are given, for the job's life.
-const char* kept(const std::string& text) {
-    static std::set<std::string> texts;
-    return texts.insert(text).first->c_str();
-}
-
 struct Collected {
     SavedState state;
+    JobQueue* queue = nullptr;
     int printer = 0;
 };
 
 void collectJob(pappl_job_t* job, void* data) {
     auto* collected = static_cast<Collected*>(data);
-    std::optional<QueuePlace> place = queuePlace(job);
+    std::optional<QueuePlace> place = collected->queue->queuePlace(job);
     const char* document = papplJobGetFilename(job);
     // A job whose document has not arrived was never accepted: its client hears so.
     if (!place || !document) return;
@@ -77,7 +67,7 @@ void collectJob(pappl_job_t* job, void* data) {
     const char* format = papplJobGetFormat(job);
     collected->state.jobs.push_back({collected->printer, papplJobGetID(job), place->order,
                                      name ? name : "", user ? user : "", format ? format : "",
-                                     document, jobCopies(job), place->heldByUser});
+                                     document, collected->queue->jobCopies(job), place->heldByUser});
 }
 
 void collectPrinter(pappl_printer_t* printer, void* data) {
@@ -93,13 +83,18 @@ void collectPrinter(pappl_printer_t* printer, void* data) {
          placeOf(printer, papplPrinterGetDNSSDName, papplPrinterGetLocation,
                  papplPrinterGetGeoLocation, papplPrinterGetOrganization,
                  papplPrinterGetOrganizationalUnit, papplPrinterGetContact),
-         pausedByAdministrator(printer)});
+         collected->queue->pausedByAdministrator(printer)});
     collected->printer = papplPrinterGetID(printer);
     papplPrinterIterateActiveJobs(printer, collectJob, data, 1, 0);
 }
 
-SavedState stateOf(pappl_system_t* system) {
+}  // namespace
+
+const char* KeptState::interned(const std::string& text) { return texts.insert(text).first->c_str(); }
+
+SavedState KeptState::stateOf(pappl_system_t* system) {
     Collected collected;
+    collected.queue = &queue_;
     collected.state.nextPrinterId = papplSystemGetNextPrinterID(system);
     collected.state.defaultPrinterId = papplSystemGetDefaultPrinterID(system);
     collected.state.place = placeOf(system, papplSystemGetDNSSDName, papplSystemGetLocation,
@@ -111,8 +106,12 @@ SavedState stateOf(pappl_system_t* system) {
     return collected.state;
 }
 
-bool save(pappl_system_t* system, void*) {
-    std::lock_guard<std::mutex> lock(saveGuard);
+bool KeptState::save(pappl_system_t* system, void* kept) {
+    return static_cast<KeptState*>(kept)->saveLocked(system);
+}
+
+bool KeptState::saveLocked(pappl_system_t* system) {
+    RankedLock lock(saveGuard);
     const std::string written = stateText(stateOf(system));
     std::optional<std::string> why =
         replaceFile(statePath, written);
@@ -128,15 +127,20 @@ bool save(pappl_system_t* system, void*) {
 
 // PAPPL saves only when something changes: a save that failed is tried again until the disk
 // takes it. Timers run under the system's lock, so the save runs in a thread of its own.
-bool retryFailedSave(pappl_system_t* system, void*) {
+bool KeptState::retryFailedSave(pappl_system_t*, void* data) {
+    auto* kept = static_cast<KeptState*>(data);
     // Once the application ends, its threads have been waited for; none starts again.
-    if (applicationIsEnding()) return false;
-    if (lastSaveFailed) {
-        startSystemThread([](void* data) { save(static_cast<pappl_system_t*>(data), nullptr); },
-                          system);
+    if (kept->end_.isEnding()) return false;
+    if (kept->lastSaveFailed) {
+        kept->threads_.start([](void* k) {
+            auto* self = static_cast<KeptState*>(k);
+            self->saveLocked(self->system_);
+        }, kept);
     }
     return true;
 }
+
+namespace {
 
 template <typename Owner>
 void restorePlace(Owner* owner, const SavedPlace& place, void (*dnsSd)(Owner*, const char*),
@@ -155,7 +159,9 @@ void restorePlace(Owner* owner, const SavedPlace& place, void (*dnsSd)(Owner*, c
 
 // A job of a former run, in its place again. What its progress record says decides: a
 // job that had begun a copy ends with the copy it got to; one that had sent nothing waits.
-void restoreJob(pappl_system_t* system, pappl_printer_t* printer, const SavedJob& saved) {
+}  // namespace
+
+void KeptState::restoreJob(pappl_system_t* system, pappl_printer_t* printer, const SavedJob& saved) {
     if (access(saved.document.c_str(), R_OK) != 0) {
         papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR,
                         "Job %d of the last run is lost: its document %s cannot be read (%s).",
@@ -173,8 +179,8 @@ void restoreJob(pappl_system_t* system, pappl_printer_t* printer, const SavedJob
     papplPrinterSetNextJobID(printer, saved.id);
     // Made with no options: PAPPL names a job only then, and puts options among the printer's
     // defaults rather than the job's. Its copies are the queue's to keep.
-    pappl_job_t* job = papplJobCreateWithFile(printer, saved.user.c_str(), kept(saved.format),
-                                              kept(saved.name), 0, nullptr,
+    pappl_job_t* job = papplJobCreateWithFile(printer, saved.user.c_str(), interned(saved.format),
+                                              interned(saved.name), 0, nullptr,
                                               saved.document.c_str());
     if (!job) {
         papplLog(system, PAPPL_LOGLEVEL_ERROR, "Cannot restore job %d of printer %d.", saved.id,
@@ -182,10 +188,10 @@ void restoreJob(pappl_system_t* system, pappl_printer_t* printer, const SavedJob
         return;
     }
     if (saved.heldByUser && !ended) papplJobHold(job, nullptr, "indefinite", 0);
-    queueRestoredJob(job, saved.order, saved.copies, ended);
+    queue_.queueRestoredJob(job, saved.order, saved.copies, ended);
 }
 
-void restore(pappl_system_t* system, const SavedState& state) {
+void KeptState::restore(pappl_system_t* system, const SavedState& state) {
     restorePlace(system, state.place, papplSystemSetDNSSDName, papplSystemSetLocation,
                  papplSystemSetGeoLocation, papplSystemSetOrganization,
                  papplSystemSetOrganizationalUnit, papplSystemSetContact);
@@ -210,7 +216,7 @@ void restore(pappl_system_t* system, const SavedState& state) {
         if (saved.paused) {
             papplPrinterPause(printer);
         } else if (hasJobs) {
-            startInOrderWhenRunning(printer);
+            queue_.startInOrderWhenRunning(printer);
         }
         for (const SavedJob& job : state.jobs) {
             if (job.printer == saved.id) restoreJob(system, printer, job);
@@ -220,6 +226,8 @@ void restore(pappl_system_t* system, const SavedState& state) {
     papplSystemSetNextPrinterID(system, state.nextPrinterId);
     if (state.defaultPrinterId > 0) papplSystemSetDefaultPrinterID(system, state.defaultPrinterId);
 }
+
+namespace {
 
 std::string keptAsideName(const std::string& path) {
     char stamp[32];
@@ -232,8 +240,9 @@ std::string keptAsideName(const std::string& path) {
 
 }  // namespace
 
-void keepStateIn(pappl_system_t* system, const std::string& path) {
+void KeptState::keepIn(pappl_system_t* system, const std::string& path) {
     statePath = path;
+    system_ = system;
     std::optional<std::string> written = readWholeFile(path);
     if (!written && errno != ENOENT) {
         papplLog(system, PAPPL_LOGLEVEL_ERROR, "Cannot read the state file %s: %s", path.c_str(),
@@ -261,11 +270,11 @@ void keepStateIn(pappl_system_t* system, const std::string& path) {
         }
         if (state) restore(system, *state);
     }
-    papplSystemSetSaveCallback(system, save, nullptr);
-    papplSystemAddTimerCallback(system, 0, retrySeconds, retryFailedSave, nullptr);
+    papplSystemSetSaveCallback(system, save, this);
+    papplSystemAddTimerCallback(system, 0, retrySeconds, retryFailedSave, this);
 }
 
-bool saveStateNow(pappl_system_t* system) {
+bool KeptState::saveNow(pappl_system_t* system) {
     if (statePath.empty()) return false;
-    return save(system, nullptr);
+    return saveLocked(system);
 }

@@ -382,6 +382,7 @@ TEST(PrinterAppParts, AMissingSerialLineIsItsPrintersProblemForAsLongAsItIsMissi
         {dev / "file/ttyUSB0", true},
         {dev / "no-folder/ttyUSB0", true},
     };
+    EmbosserDevices devices;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
         const std::optional<std::string> said = missingLine(c.device);
@@ -390,18 +391,18 @@ TEST(PrinterAppParts, AMissingSerialLineIsItsPrintersProblemForAsLongAsItIsMissi
                                   : std::nullopt);
         // What a job noted of the line gives way to its absence, and shows while it is there.
         const std::string uri = embosserDeviceUri(c.device);
-        noteDeviceProblem(uri, {PAPPL_PREASON_OTHER, "Printing on " + c.device + " failed"});
-        const std::optional<DeviceProblem> problem = deviceProblem(uri);
+        devices.noteProblem(uri, {PAPPL_PREASON_OTHER, "Printing on " + c.device + " failed"});
+        const std::optional<DeviceProblem> problem = devices.problem(uri);
         ASSERT_TRUE(problem);
         EXPECT_EQ(problem->message, said.value_or("Printing on " + c.device + " failed"));
         EXPECT_EQ(problem->reason, c.missing ? PAPPL_PREASON_OFFLINE : PAPPL_PREASON_OTHER);
     }
     // A URI that is not ours has only what was noted of it.
-    EXPECT_FALSE(deviceProblem("serial:" + (dev / "ttyUSB7")));
+    EXPECT_FALSE(devices.problem("serial:" + (dev / "ttyUSB7")));
     // Plugged in, the line is no longer missing.
     const std::string uri = embosserDeviceUri(dev / "ttyUSB7");
     dev.write("ttyUSB7", "");
-    const std::optional<DeviceProblem> plugged = deviceProblem(uri);
+    const std::optional<DeviceProblem> plugged = devices.problem(uri);
     EXPECT_EQ(plugged ? plugged->message : "", "Printing on " + (dev / "ttyUSB7") + " failed");
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "application/application.h"
 #include "device/embosser_device.h"
 #include "page.h"
 #include "pages.h"
@@ -33,8 +34,9 @@ bool mayCancel(pappl_client_t* client, bool administrator, const std::string& ow
     return user && *user && owner == user;
 }
 
-std::string jobsTable(pappl_client_t* client, pappl_printer_t* printer) {
-    std::vector<JobView> jobs = jobsOf(printer);
+std::string jobsTable(Application& application, pappl_client_t* client,
+                      pappl_printer_t* printer) {
+    std::vector<JobView> jobs = jobsOf(application, printer);
     if (jobs.empty()) return "<p>No jobs.</p>\n";
     const bool administrator = isAdministrator(client);
     std::string html =
@@ -68,18 +70,20 @@ std::string heading(int level, const std::string& html) {
 
 // What the list and an embosser's own page both show of it, under headings of the given level:
 // the state (a live region), device and model, the settings in effect, the jobs.
-std::string printerDetails(pappl_client_t* client, pappl_printer_t* printer, int level) {
+std::string printerDetails(Application& application, pappl_client_t* client,
+                           pappl_printer_t* printer, int level) {
     const std::string name = escaped(papplPrinterGetName(printer));
     return heading(level, "State") + "<p class=\"state\" role=\"status\" data-status-url=\"" +
-           printerPath(printer, "/status") + "\">" + escaped(printerStateText(printer)) +
+           printerPath(printer, "/status") + "\">" + escaped(printerStateText(application, printer)) +
            "</p>\n<dl>\n<dt>Device</dt><dd>" + escaped(deviceOf(printer)) +
            "</dd>\n<dt>Model</dt><dd>" + escaped(modelOf(printer)) + "</dd>\n</dl>\n" +
            heading(level, "Settings in effect") + settingsSummary(printer) + "<p><a href=\"" +
            printerPath(printer, "/settings") + "\">Change the settings of " + name + "</a></p>\n" +
-           heading(level, "Jobs") + jobsTable(client, printer);
+           heading(level, "Jobs") + jobsTable(application, client, printer);
 }
 
 struct HomePage {
+    Application& application;
     pappl_client_t* client;
     std::string html;
 };
@@ -89,13 +93,13 @@ void addPrinterSection(pappl_printer_t* printer, void* data) {
     home->html += "<section>\n" +
                   heading(2, "<a href=\"" + printerPath(printer) + "\">" +
                                  escaped(papplPrinterGetName(printer)) + "</a>") +
-                  printerDetails(home->client, printer, 3) + "</section>\n";
+                  printerDetails(home->application, home->client, printer, 3) + "</section>\n";
 }
 
 }  // namespace
 
-bool homePage(pappl_client_t* client, void*) {
-    HomePage home{client, ""};
+bool homePage(pappl_client_t* client, void* data) {
+    HomePage home{*static_cast<Application*>(data), client, ""};
     papplSystemIteratePrinters(papplClientGetSystem(client), addPrinterSection, &home);
     const std::string content =
         home.html.empty()
@@ -104,19 +108,20 @@ bool homePage(pappl_client_t* client, void*) {
     return respond(client, HTTP_STATUS_OK, page(client, "Embossers", content, "/"));
 }
 
-bool printerPage(pappl_client_t* client, void*) {
+bool printerPage(pappl_client_t* client, void* data) {
     Form form(client);
     pappl_printer_t* printer = printerOf(client, form["id"]);
     if (!printer) return respondRefused(client, HTTP_STATUS_NOT_FOUND, "There is no such embosser.");
-    const std::string content = liveNote + printerDetails(client, printer, 2);
+    const std::string content = liveNote + printerDetails(*static_cast<Application*>(data), client, printer, 2);
     return respond(client, HTTP_STATUS_OK, page(client, papplPrinterGetName(printer), content));
 }
 
-bool statusText(pappl_client_t* client, void*) {
+bool statusText(pappl_client_t* client, void* data) {
     Form form(client);
     pappl_printer_t* printer = printerOf(client, form["id"]);
     if (!printer) return respond(client, HTTP_STATUS_NOT_FOUND, "No such embosser\n", "text/plain");
-    return respond(client, HTTP_STATUS_OK, printerStateText(printer), "text/plain");
+    return respond(client, HTTP_STATUS_OK,
+                   printerStateText(*static_cast<Application*>(data), printer), "text/plain");
 }
 
 bool cancelJob(pappl_client_t* client, void*) {

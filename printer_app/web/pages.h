@@ -7,9 +7,10 @@
 
 #include "page.h"
 
-bool homePage(pappl_client_t* client, void*);
-bool printerPage(pappl_client_t* client, void*);
-bool statusText(pappl_client_t* client, void*);
+// application: the Application.
+bool homePage(pappl_client_t* client, void* application);
+bool printerPage(pappl_client_t* client, void* application);
+bool statusText(pappl_client_t* client, void* application);
 bool cancelJob(pappl_client_t* client, void*);
 bool settingsPage(pappl_client_t* client, void*);
 bool addPage(pappl_client_t* client, void* driver);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "application/application.h"
 #include "device/embosser_device.h"
 #include "device/printer_settings.h"
 #include "job/copy_message.h"
@@ -26,18 +27,24 @@ const char* stateWord(ipp_jstate_t state) {
     return "Unknown";
 }
 
+struct Jobs {
+    JobQueue& queue;
+    std::vector<JobView> views;
+};
+
 void addJob(pappl_job_t* job, void* data) {
-    auto* jobs = static_cast<std::vector<JobView>*>(data);
+    auto* jobs = static_cast<Jobs*>(data);
     const ipp_jstate_t state = papplJobGetState(job);
-    jobs->push_back({papplJobGetID(job), text(papplJobGetName(job)), text(papplJobGetUsername(job)),
+    jobs->views.push_back({papplJobGetID(job), text(papplJobGetName(job)), text(papplJobGetUsername(job)),
                      stateWord(state), text(papplJobGetMessage(job)),
-                     jobCopies(job), state < IPP_JSTATE_CANCELED});
+                     jobs->queue.jobCopies(job), state < IPP_JSTATE_CANCELED});
 }
 
 }  // namespace
 
-std::string printerStateText(pappl_printer_t* printer) {
-    if (std::optional<DeviceProblem> problem = deviceProblem(papplPrinterGetDeviceURI(printer))) {
+std::string printerStateText(Application& application, pappl_printer_t* printer) {
+    const char* uri = papplPrinterGetDeviceURI(printer);
+    if (std::optional<DeviceProblem> problem = application.devices.problem(uri ? uri : "")) {
         return problem->message;
     }
     if (papplPrinterGetState(printer) == IPP_PSTATE_STOPPED) return "Stopped";
@@ -45,9 +52,9 @@ std::string printerStateText(pappl_printer_t* printer) {
     const auto withPauseNote = [&](const std::string& state) {
         return noPause ? state + ". " + *noPause : state;
     };
-    std::vector<JobView> active;
+    Jobs active{application.queue, {}};
     papplPrinterIterateActiveJobs(printer, addJob, &active, 1, listedJobs);
-    for (const JobView& job : active) {
+    for (const JobView& job : active.views) {
         // While its copies go out, the job's message is their progress.
         if (job.state == stateWord(IPP_JSTATE_PROCESSING)) {
             const std::string printing = printingText(job.message, job.name);
@@ -57,8 +64,8 @@ std::string printerStateText(pappl_printer_t* printer) {
     return withPauseNote("Ready");
 }
 
-std::vector<JobView> jobsOf(pappl_printer_t* printer) {
-    std::vector<JobView> jobs;
+std::vector<JobView> jobsOf(Application& application, pappl_printer_t* printer) {
+    Jobs jobs{application.queue, {}};
     papplPrinterIterateAllJobs(printer, addJob, &jobs, 1, listedJobs);
-    return jobs;
+    return jobs.views;
 }

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+struct Application;
+
 // "Ready", "Printing copy 2 of 3 of letter.txt", the device's problem ("The serial line
 // /dev/ttyUSB0 does not exist"), "Stopped". Where copies go without a pause, Ready and a job of
 // more than one copy say so, as the next copies are the ones it concerns.
-std::string printerStateText(pappl_printer_t* printer);
+std::string printerStateText(Application& application, pappl_printer_t* printer);
 
 // A job as the pages list it, copied out of PAPPL while the printer's jobs are walked.
 struct JobView {
@@ -21,4 +23,4 @@ struct JobView {
 };
 
 // The printer's last jobs, newest first.
-std::vector<JobView> jobsOf(pappl_printer_t* printer);
+std::vector<JobView> jobsOf(Application& application, pappl_printer_t* printer);

@@ -74,13 +74,14 @@ bool statusScriptText(pappl_client_t* client, void*) {
 
 }  // namespace
 
-void addWebPages(pappl_system_t* system, const pappl_pr_driver_t& driver) {
+void addWebPages(pappl_system_t* system, Application& application,
+                 const pappl_pr_driver_t& driver) {
     papplSystemAddResourceCallback(system, "/tactwrap.css", "text/css", styleSheetText, nullptr);
     papplSystemAddResourceCallback(system, "/tactwrap.js", "text/javascript", statusScriptText,
                                    nullptr);
-    papplSystemAddResourceCallback(system, "/", "text/html", homePage, nullptr);
-    papplSystemAddResourceCallback(system, "/printer", "text/html", printerPage, nullptr);
-    papplSystemAddResourceCallback(system, "/status", "text/plain", statusText, nullptr);
+    papplSystemAddResourceCallback(system, "/", "text/html", homePage, &application);
+    papplSystemAddResourceCallback(system, "/printer", "text/html", printerPage, &application);
+    papplSystemAddResourceCallback(system, "/status", "text/plain", statusText, &application);
     papplSystemAddResourceCallback(system, "/settings", "text/html", settingsPage, nullptr);
     papplSystemAddResourceCallback(system, "/add", "text/html", addPage,
                                    const_cast<pappl_pr_driver_t*>(&driver));

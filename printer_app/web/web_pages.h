@@ -5,5 +5,8 @@
 
 #include <pappl/pappl.h>
 
+struct Application;
+
 // driver is the one driver a printer added on the web gets.
-void addWebPages(pappl_system_t* system, const pappl_pr_driver_t& driver);
+void addWebPages(pappl_system_t* system, Application& application,
+                 const pappl_pr_driver_t& driver);

@@ -1,0 +1,24 @@
+// The application's state, in one object that main makes and owns for the process's life:
+// PAPPL's callbacks reach it through their data pointer (the print callbacks through their
+// printer's driver data). Its parts name the parts they use.
+#pragma once
+
+#include "device/embosser_device.h"
+#include "processes/application_end.h"
+#include "processes/job_stops.h"
+#include "processes/system_threads.h"
+#include "queue/job_queue.h"
+#include "state/kept_state.h"
+
+struct Application {
+    Application() = default;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    SystemThreads threads;
+    JobStops jobStops;
+    EmbosserDevices devices;
+    JobQueue queue{threads, saves, devices};
+    KeptState saves{queue, threads, end};
+    ApplicationEnd end{queue, jobStops, threads, saves};
+};
