@@ -75,8 +75,9 @@ protected:
     // Runs it with input on standard input (PrinterAppServer::command gives none).
     ProcessResult passwordCommand(const std::string& input) const {
         const std::vector<std::string> words = passwordCommandLine();
+        // Its standard input and output are kept beside its working folder: the test's own.
         ProcessRequest request = toolRequest(words.front(), {words.begin() + 1, words.end()},
-                                             app.dir().path());
+                                             app.dir() / "home");
         request.input = Stream::captured;
         request.stdinText = input;
         request.captureName = "password";
