@@ -98,7 +98,7 @@ int main(int argc, char* argv[]) {
     // PAPPL makes a system for `drivers` too, only to list the drivers: that one must run beside
     // the user's server, and so takes neither its lock nor its state.
     const int status = papplMainloop(
-        argc, argv, TACTWRAP_VERSION, footerHtml, 1, const_cast<pappl_pr_driver_t*>(&embosserDriver),
+        argc, argv, TACTWRAP_VERSION, footerHtml, 1, &application.driver,
         driverForDevice, embosserDriverData, nullptr, nullptr,
         line.subCommand == "drivers" ? makeDriverListSystem : makeSystem, nullptr, &application);
     // PAPPL's client threads may still reach the application while the process ends: it is

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <mutex>
 
@@ -125,13 +125,18 @@ std::optional<std::string> secretLine(const char* prompt) {
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
-    std::string line;
-    const bool got = static_cast<bool>(std::getline(std::cin, line));
+    char* read = nullptr;
+    std::size_t size = 0;
+    const ssize_t length = getline(&read, &size, stdin);
+    std::string line(read ? read : "", length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (read) explicit_bzero(read, size);
+    std::free(read);
     if (terminal) {
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
         std::fputs("\n", stderr);
     }
-    if (!got) return std::nullopt;
+    if (length < 0) return std::nullopt;
+    if (!line.empty() && line.back() == '\n') line.pop_back();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "device/embosser_device.h"
+#include "job/unexplained_abort.h"
+#include "pappl/driver.h"
 #include "processes/application_end.h"
 #include "processes/job_stops.h"
 #include "processes/system_threads.h"
@@ -15,10 +17,12 @@ struct Application {
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
 
+    pappl_pr_driver_t driver = embosserDriver();  // PAPPL takes it by a pointer to change
     SystemThreads threads;
     JobStops jobStops;
     EmbosserDevices devices;
     JobQueue queue{threads, saves, devices};
     KeptState saves{queue, threads, end};
     ApplicationEnd end{queue, jobStops, threads, saves};
+    UnexplainedAborts aborts;
 };

@@ -17,6 +17,7 @@ enum class LockRank : int {
     systemThreads,       // the count of the application's threads
     openDevices,         // the embosser devices open now
     deviceProblems,      // what last went wrong with each device
+    endedJobs,           // the jobs whose end an event told, by thread
     logins,              // the login sessions and the wrong-password throttle
     brailleLibrary,      // liblouis, which is not safe from two threads
     recognitionLanguages,  // the recognition languages found so far

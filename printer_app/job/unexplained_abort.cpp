@@ -1,10 +1,8 @@
 #include "job/unexplained_abort.h"
 
-#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "job/raster_pages.h"
 
@@ -12,16 +10,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct EndedJob {
-    pappl_printer_t* printer = nullptr;
-    pappl_job_t* job = nullptr;
-    Clock::time_point at;
-};
-
-// The job whose end this thread was last told of, until its next event. A job's end told
-// without a printer's state after it (a cancel) leaves it here until then: PAPPL frees a job a
-// minute after its end at the soonest, so it is looked at only while it is younger than this.
-thread_local std::optional<EndedJob> endedHere;
+// A job's end told without a printer's state after it (a cancel) stays until the thread's next
+// event: PAPPL frees a job a minute after its end at the soonest, so it is looked at only while
+// it is younger than this, and forgotten once it is older.
 constexpr auto stillValid = std::chrono::seconds(10);
 
 bool isRaster(const char* format) {
@@ -31,14 +22,27 @@ bool isRaster(const char* format) {
 
 }  // namespace
 
-void nameUnexplainedAbort(pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event) {
-    if (job && (event & PAPPL_EVENT_JOB_COMPLETED)) {
-        endedHere = EndedJob{printer, job, Clock::now()};
-        return;
+void UnexplainedAborts::name(pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event) {
+    const Clock::time_point now = Clock::now();
+    std::optional<EndedJob> ended;
+    {
+        RankedLock lock(guard);
+        // The threads that have ended leave what they were told behind.
+        for (auto old = endedHere.begin(); old != endedHere.end();) {
+            old = now - old->second.at > stillValid ? endedHere.erase(old) : std::next(old);
+        }
+        auto here = endedHere.find(std::this_thread::get_id());
+        if (here != endedHere.end()) {
+            ended = here->second;
+            endedHere.erase(here);
+        }
+        if (job && (event & PAPPL_EVENT_JOB_COMPLETED)) {
+            endedHere[std::this_thread::get_id()] = EndedJob{printer, job, now};
+            return;
+        }
     }
-    const std::optional<EndedJob> ended = std::exchange(endedHere, std::nullopt);
     if (!ended || job || !(event & PAPPL_EVENT_PRINTER_STATE_CHANGED) ||
-        printer != ended->printer || Clock::now() - ended->at > stillValid) {
+        printer != ended->printer || now - ended->at > stillValid) {
         return;
     }
     if (papplJobGetState(ended->job) != IPP_JSTATE_ABORTED || papplJobGetMessage(ended->job)) {

@@ -9,8 +9,16 @@
 #include "job/raster_job.h"
 #include "job/tactwrap_runs.h"
 
-const pappl_pr_driver_t embosserDriver = {"varnok_d2", "VARNOK D2", "MFG:VARNOK;MDL:D2;CMD:TEXT;",
-                                    nullptr};
+namespace {
+
+constexpr const char* driverName = "varnok_d2";
+constexpr const char* makeAndModel = "VARNOK D2";
+
+}  // namespace
+
+pappl_pr_driver_t embosserDriver() {
+    return {driverName, makeAndModel, "MFG:VARNOK;MDL:D2;CMD:TEXT;", nullptr};
+}
 
 const char* typeOfDocument(const unsigned char* header, size_t size, void*) {
     // Text holds no NUL byte; a document of no format PAPPL knows that looks like text is the
@@ -20,7 +28,7 @@ const char* typeOfDocument(const unsigned char* header, size_t size, void*) {
 }
 
 const char* driverForDevice(const char*, const char* deviceUri, const char*, void*) {
-    return parseDeviceUri(deviceUri ? deviceUri : "") ? embosserDriver.name : nullptr;
+    return parseDeviceUri(deviceUri ? deviceUri : "") ? driverName : nullptr;
 }
 
 namespace {
@@ -51,15 +59,15 @@ void addFilters(pappl_system_t* system) {
     }
 }
 
-bool embosserDriverData(pappl_system_t*, const char* driverName, const char*, const char*,
+bool embosserDriverData(pappl_system_t*, const char* name, const char*, const char*,
                         pappl_pr_driver_data_t* data, ipp_t**, void* callbackData) {
-    if (std::strcmp(driverName, embosserDriver.name) != 0) return false;
+    if (std::strcmp(name, driverName) != 0) return false;
 
     data->extension = callbackData;
     data->printfile_cb = printTextJob;
     data->format = driverFormat.mimeType;
     std::snprintf(data->make_and_model, sizeof data->make_and_model, "%s",
-                  embosserDriver.description);
+                  makeAndModel);
     data->ppm = 1;
     data->kind = PAPPL_KIND_DOCUMENT;
     data->color_supported = PAPPL_COLOR_MODE_MONOCHROME;

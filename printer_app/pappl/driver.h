@@ -6,7 +6,8 @@
 
 struct Application;
 
-extern const pappl_pr_driver_t embosserDriver;
+// The driver PAPPL lists: its name, its make and model, and its IEEE-1284 device ID.
+pappl_pr_driver_t embosserDriver();
 
 // The driver for a device that `add` or the add page offers: ours for a tactwrap: device.
 const char* driverForDevice(const char* deviceInfo, const char* deviceUri, const char* deviceId,

@@ -23,7 +23,7 @@
 #include "state/state_file.h"
 #include "web/web_pages.h"
 
-const char* const appName = "tactwrap-printer-app";
+const char appName[] = "tactwrap-printer-app";
 
 namespace {
 
@@ -80,7 +80,7 @@ void onEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_
     application.queue.noteJobEvent(job, event);
     application.queue.notePrinterEvent(event);
     application.jobStops.stopCancelledJob(job, event);
-    nameUnexplainedAbort(printer, job, event);
+    application.aborts.name(printer, job, event);
 }
 
 }  // namespace
@@ -117,8 +117,7 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data) {
         spool.empty() ? nullptr : spool.c_str(), option("log-file"), logLevel(option("log-level")),
         nullptr, false);
     if (!system) return nullptr;
-    papplSystemSetPrinterDrivers(system, 1, const_cast<pappl_pr_driver_t*>(&embosserDriver),
-                                 driverForDevice, announceAddedPrinter, embosserDriverData,
+    papplSystemSetPrinterDrivers(system, 1, &application.driver, driverForDevice, announceAddedPrinter, embosserDriverData,
                                  &application);
     if (const char* group = option("admin-group")) papplSystemSetAdminGroup(system, group);
     papplSystemSetAuthCallback(system, "Basic", authorize, nullptr);
@@ -132,7 +131,7 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data) {
     application.queue.startWhenRunning(system);
     // The application's own pages; settings saved there are kept beside the jobs.
     setSettingsFolder(spool.empty() ? papplGetTempDir() : spool);
-    addWebPages(system, application, embosserDriver);
+    addWebPages(system, application, application.driver);
     return system;
 }
 

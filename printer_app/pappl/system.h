@@ -7,7 +7,7 @@
 
 #include <string>
 
-extern const char* const appName;
+extern const char appName[];
 
 // PAPPL's system callback, for `server`. It refuses a second server of the same user.
 pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data);

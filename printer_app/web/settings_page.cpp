@@ -20,8 +20,11 @@ namespace {
 
 using Kind = EditableSetting::Kind;
 
-const std::pair<const char*, const char*> parities[] = {{"", "Not set"}, {"0", "None"},
-                                                         {"1", "Odd"},     {"2", "Even"}};
+struct Parity {
+    char number[2];
+    char name[8];
+};
+constexpr Parity parities[] = {{"", "Not set"}, {"0", "None"}, {"1", "Odd"}, {"2", "Even"}};
 
 std::string tableInWords(const std::string& file) {
     const std::optional<BrailleTable> table = installedTable(file);
