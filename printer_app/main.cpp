@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "access/admin_login.h"
+#include "access/password_command.h"
 #include "application/application.h"
 #include "device/embosser_device.h"
 #include "pappl/command_line.h"
@@ -80,9 +81,10 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     // The administrator's password lives beside the state; `password` sets it for the server.
-    useAdminPasswordFile(adminPasswordPath(appName));
+    const std::string passwordFile = adminPasswordPath(appName);
     if (!line.helpOrVersion && line.subCommand == "password") {
-        return setAdminPasswordFromInput(appName);
+        AdminPasswordFile file(passwordFile);
+        return setAdminPasswordFromInput(appName, file);
     }
     // PAPPL starts a server of its own for a sub-command that finds none (`server -o
     // private-server=true`), on a port of every address; the sub-command says it found none.
@@ -94,6 +96,7 @@ int main(int argc, char* argv[]) {
     if (!line.helpOrVersion && line.subCommand == "shutdown") return shutDownTheServer();
     blockStopSignals();
     Application application;
+    application.login.useFile(passwordFile);
     addEmbosserDeviceScheme(application.devices);
     // PAPPL makes a system for `drivers` too, only to list the drivers: that one must run beside
     // the user's server, and so takes neither its lock nor its state.

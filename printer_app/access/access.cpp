@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "access/admin_login.h"
+#include "application/application.h"
 #include "processes/application_end.h"
 
 namespace {
 
-bool isAdministrator(pappl_client_t* client) {
-    return isFromThisMachine(client) || isLoggedInAdministrator(client);
+bool isAdministrator(AdminLogin& login, pappl_client_t* client) {
+    return isFromThisMachine(client) || login.isLoggedInAdministrator(client);
 }
 
 // The user the request names: the one who logged in, else the requesting-user-name.
@@ -27,8 +28,8 @@ bool ownsJob(pappl_client_t* client, pappl_job_t* job) {
 
 // The refusal of a change only an administrator may make: a login asked for where one could
 // be given (over an encrypted connection, once a password is set), else a plain refusal.
-http_status_t notAnAdministrator(pappl_client_t* client) {
-    return mayLogIn(client) ? HTTP_STATUS_UNAUTHORIZED : HTTP_STATUS_FORBIDDEN;
+http_status_t notAnAdministrator(AdminLogin& login, pappl_client_t* client) {
+    return login.mayLogIn(client) ? HTTP_STATUS_UNAUTHORIZED : HTTP_STATUS_FORBIDDEN;
 }
 
 // What an operation on a job or a printer asks of the requester.
@@ -66,7 +67,7 @@ Needs needsOf(ipp_op_t op) {
     }
 }
 
-http_status_t authorizeRequest(pappl_client_t* client) {
+http_status_t authorizeRequest(AdminLogin& login, pappl_client_t* client) {
     const ipp_op_t op = papplClientGetOperation(client);
     switch (needsOf(op)) {
     case Needs::anyone:
@@ -77,19 +78,21 @@ http_status_t authorizeRequest(pappl_client_t* client) {
         char group[256];
         pappl_printer_t* printer = papplClientGetPrinter(client);
         if (printer && papplPrinterGetPrintGroup(printer, group, sizeof group) && *group &&
-            !isAdministrator(client)) {
-            return notAnAdministrator(client);
+            !isAdministrator(login, client)) {
+            return notAnAdministrator(login, client);
         }
         return HTTP_STATUS_CONTINUE;
     }
     case Needs::ownerOrAdministrator: {
         pappl_job_t* job = papplClientGetJob(client);
         if (!job) return HTTP_STATUS_CONTINUE;  // PAPPL answers that there is no such job
-        if (!isAdministrator(client) && !ownsJob(client, job)) return notAnAdministrator(client);
+        if (!isAdministrator(login, client) && !ownsJob(client, job)) {
+            return notAnAdministrator(login, client);
+        }
         return HTTP_STATUS_CONTINUE;
     }
     case Needs::administrator:
-        if (!isAdministrator(client)) return notAnAdministrator(client);
+        if (!isAdministrator(login, client)) return notAnAdministrator(login, client);
         if (op == IPP_OP_SHUTDOWN_ALL_PRINTERS) endOnRequest();
         return HTTP_STATUS_CONTINUE;
     }
@@ -98,9 +101,11 @@ http_status_t authorizeRequest(pappl_client_t* client) {
 
 }  // namespace
 
-http_status_t authorize(pappl_client_t* client, const char*, gid_t, void*) {
+http_status_t authorize(pappl_client_t* client, const char*, gid_t, void* data) {
+    AdminLogin& login = static_cast<Application*>(data)->login;
     // An IPP request is being answered when PAPPL holds one; else it is one of the web pages,
     // which ask only before a change.
-    if (papplClientGetRequest(client)) return authorizeRequest(client);
-    return isAdministrator(client) ? HTTP_STATUS_CONTINUE : notAnAdministrator(client);
+    if (papplClientGetRequest(client)) return authorizeRequest(login, client);
+    return isAdministrator(login, client) ? HTTP_STATUS_CONTINUE
+                                          : notAnAdministrator(login, client);
 }

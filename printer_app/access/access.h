@@ -12,4 +12,5 @@
 #include <pappl/pappl.h>
 #include <sys/types.h>
 
+// data: the Application.
 http_status_t authorize(pappl_client_t* client, const char* group, gid_t groupId, void* data);

@@ -3,14 +3,10 @@
 #include <netinet/in.h>
 #include <strings.h>
 #include <sys/socket.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "access/admin_password.h"
 #include "access/login_sessions.h"
@@ -22,36 +18,25 @@ namespace {
 constexpr const char* cookieName = "__Host-tactwrap-session";
 constexpr const char* cookieAttributes = "; Path=/; Secure; HttpOnly; SameSite=Strict";
 
-struct Login {
-    std::unique_ptr<AdminPasswordFile> file;
-    std::mutex mutex;  // the sessions, the throttle and the version they belong to
-    LoginSessions sessions;
-    WrongPasswordThrottle throttle;
-    std::uint64_t version = 0;
-};
-
-// Never destroyed: PAPPL's client threads may still ask while the process exits.
-Login& login() {
-    static Login* state = new Login;
-    return *state;
-}
-
 SteadyTime now() { return std::chrono::steady_clock::now(); }
+
+}  // namespace
 
 // Whether a password is set now. A password set, changed or removed since the sessions opened
 // ends them all.
-bool passwordInEffect() {
-    Login& l = login();
-    if (!l.file) return false;
-    const std::uint64_t version = l.file->version();
-    const bool set = l.file->isSet();
-    std::lock_guard<std::mutex> lock(l.mutex);
-    if (version != l.version) {
-        l.sessions.closeAll();
-        l.version = version;
+bool AdminLogin::passwordInEffect() {
+    if (!file) return false;
+    const std::uint64_t current = file->version();
+    const bool set = file->isSet();
+    RankedLock lock(mutex);
+    if (current != version) {
+        sessions.closeAll();
+        version = current;
     }
     return set;
 }
+
+namespace {
 
 // The address wrong passwords are counted against. An IPv6 host may use any address of its
 // /64 network, so that whole network counts as one.
@@ -80,13 +65,14 @@ std::optional<std::string> basicPassword(http_t* http) {
     return basicAuthPassword(httpGetField(http, HTTP_FIELD_AUTHORIZATION));
 }
 
+}  // namespace
+
 // Checks password for the client's address, as the throttle allows.
-LoginOutcome checkPassword(pappl_client_t* client, const std::string& password) {
-    Login& l = login();
+LoginOutcome AdminLogin::checkPassword(pappl_client_t* client, const std::string& password) {
     const std::string address = addressKey(client);
     {
-        std::lock_guard<std::mutex> lock(l.mutex);
-        const std::chrono::seconds wait = l.throttle.waitBefore(address, now());
+        RankedLock lock(mutex);
+        const std::chrono::seconds wait = throttle.waitBefore(address, now());
         if (wait.count() > 0) {
             papplLogClient(client, PAPPL_LOGLEVEL_WARN,
                            "Administrator password not checked: %s must wait another %ld s.",
@@ -95,9 +81,9 @@ LoginOutcome checkPassword(pappl_client_t* client, const std::string& password) 
         }
         // Counted as wrong until it is found right, so that guesses sent at once are held back
         // as guesses sent one after the other are.
-        l.throttle.wrong(address, now());
+        throttle.wrong(address, now());
     }
-    const std::optional<bool> right = l.file ? l.file->matches(password) : false;
+    const std::optional<bool> right = file ? file->matches(password) : false;
     if (!right) {
         // Not a wrong password: the administrator is told to try again, and the log says why.
         papplLogClient(client, PAPPL_LOGLEVEL_ERROR,
@@ -105,43 +91,15 @@ LoginOutcome checkPassword(pappl_client_t* client, const std::string& password) 
                        std::strerror(errno));
         return {LoginResult::failed, {}};
     }
-    std::lock_guard<std::mutex> lock(l.mutex);
+    RankedLock lock(mutex);
     if (*right) {
-        l.throttle.right(address);
+        throttle.right(address);
         return {LoginResult::loggedIn, {}};
     }
     papplLogClient(client, PAPPL_LOGLEVEL_WARN, "Wrong administrator password from %s.",
                    address.c_str());
-    return {LoginResult::wrongPassword, l.throttle.waitBefore(address, now())};
+    return {LoginResult::wrongPassword, throttle.waitBefore(address, now())};
 }
-
-// One line of standard input, without its line end; on a terminal after prompt, not echoed.
-std::optional<std::string> secretLine(const char* prompt) {
-    termios saved{};
-    const bool terminal = prompt && tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (terminal) {
-        std::fputs(prompt, stderr);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    char* read = nullptr;
-    std::size_t size = 0;
-    const ssize_t length = getline(&read, &size, stdin);
-    std::string line(read ? read : "", length > 0 ? static_cast<std::size_t>(length) : 0);
-    if (read) explicit_bzero(read, size);
-    std::free(read);
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::fputs("\n", stderr);
-    }
-    if (length < 0) return std::nullopt;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
-}  // namespace
 
 std::optional<std::string> basicAuthPassword(const char* field) {
     if (!field || strncasecmp(field, "Basic ", 6) != 0) return std::nullopt;
@@ -166,17 +124,16 @@ bool isFromThisMachine(pappl_client_t* client) {
     return address && (httpAddrFamily(address) == AF_LOCAL || httpAddrLocalhost(address));
 }
 
-bool mayLogIn(pappl_client_t* client) {
+bool AdminLogin::mayLogIn(pappl_client_t* client) {
     return httpIsEncrypted(papplClientGetHTTP(client)) && passwordInEffect();
 }
 
-bool isLoggedInAdministrator(pappl_client_t* client) {
+bool AdminLogin::isLoggedInAdministrator(pappl_client_t* client) {
     http_t* http = papplClientGetHTTP(client);
     if (!http || !httpIsEncrypted(http) || !passwordInEffect()) return false;
     if (std::optional<std::string> token = sessionToken(client)) {
-        Login& l = login();
-        std::lock_guard<std::mutex> lock(l.mutex);
-        if (l.sessions.use(*token, now())) return true;
+        RankedLock lock(mutex);
+        if (sessions.use(*token, now())) return true;
     }
     std::optional<std::string> password = basicPassword(http);
     return password && checkPassword(client, *password).result == LoginResult::loggedIn;
@@ -186,56 +143,28 @@ std::string adminPasswordPath(const std::string& appName) {
     return stateFilePath(appName) + ".password";
 }
 
-void useAdminPasswordFile(const std::string& path) {
-    login().file = std::make_unique<AdminPasswordFile>(path);
+void AdminLogin::useFile(const std::string& path) {
+    file = std::make_unique<AdminPasswordFile>(path);
 }
 
-int setAdminPasswordFromInput(const char* appName) {
-    AdminPasswordFile* file = login().file.get();
-    const auto refuse = [&](const std::string& why) {
-        std::fprintf(stderr, "%s: %s Nothing was changed.\n", appName, why.c_str());
-        return 1;
-    };
-    const bool terminal = isatty(STDIN_FILENO);
-    std::optional<std::string> password =
-        secretLine(terminal ? "New administrator password: " : nullptr);
-    if (!password) return refuse("No password came on standard input.");
-    if (terminal) {
-        std::optional<std::string> repeated = secretLine("Repeat the new password: ");
-        if (!repeated || !sameSecret(*password, *repeated)) {
-            return refuse("The two passwords differ.");
-        }
-    }
-    if (std::optional<std::string> problem = passwordProblem(*password)) return refuse(*problem);
-    std::optional<std::string> failed =
-        file ? file->set(*password) : std::optional<std::string>("no password file is known");
-    explicit_bzero(password->data(), password->size());
-    if (failed) return refuse("The password was not set: " + *failed + ".");
-    std::printf("The administrator password is set (%s).\n", file->path().c_str());
-    return 0;
+bool AdminLogin::passwordIsSet() { return passwordInEffect(); }
+
+std::optional<std::string> AdminLogin::fileProblem() {
+    return file ? file->problem() : std::optional<std::string>("no password file is known");
 }
 
-bool adminPasswordIsSet() { return passwordInEffect(); }
-
-std::optional<std::string> adminPasswordProblem() {
-    Login& l = login();
-    return l.file ? l.file->problem() : std::optional<std::string>("no password file is known");
+std::optional<std::string> AdminLogin::setPassword(const std::string& password) {
+    return file ? file->set(password) : std::optional<std::string>("no password file is known");
 }
 
-std::optional<std::string> setAdminPassword(const std::string& password) {
-    Login& l = login();
-    return l.file ? l.file->set(password) : std::optional<std::string>("no password file is known");
-}
-
-LoginOutcome logIn(pappl_client_t* client, const std::string& password) {
+LoginOutcome AdminLogin::logIn(pappl_client_t* client, const std::string& password) {
     if (!passwordInEffect()) return {LoginResult::noPassword, {}};
     LoginOutcome outcome = checkPassword(client, password);
     if (outcome.result != LoginResult::loggedIn) return outcome;
-    Login& l = login();
     std::string token;
     {
-        std::lock_guard<std::mutex> lock(l.mutex);
-        token = l.sessions.open(now());
+        RankedLock lock(mutex);
+        token = sessions.open(now());
     }
     if (token.empty()) return {LoginResult::failed, {}};
     httpSetCookie(papplClientGetHTTP(client), sessionCookie(token).c_str());
@@ -244,23 +173,21 @@ LoginOutcome logIn(pappl_client_t* client, const std::string& password) {
     return outcome;
 }
 
-void logOut(pappl_client_t* client) {
+void AdminLogin::logOut(pappl_client_t* client) {
     if (std::optional<std::string> token = sessionToken(client)) {
-        Login& l = login();
-        std::lock_guard<std::mutex> lock(l.mutex);
-        l.sessions.close(*token);
+        RankedLock lock(mutex);
+        sessions.close(*token);
     }
 }
 
-bool hasOpenSession(pappl_client_t* client) {
+bool AdminLogin::hasOpenSession(pappl_client_t* client) {
     if (!httpIsEncrypted(papplClientGetHTTP(client)) || !passwordInEffect()) return false;
     std::optional<std::string> token = sessionToken(client);
-    Login& l = login();
-    std::lock_guard<std::mutex> lock(l.mutex);
-    return token && l.sessions.isOpen(*token, now());
+    RankedLock lock(mutex);
+    return token && sessions.isOpen(*token, now());
 }
 
-void settleSessionCookie(pappl_client_t* client, bool pageLoaded) {
+void AdminLogin::settleSessionCookie(pappl_client_t* client, bool pageLoaded) {
     http_t* http = papplClientGetHTTP(client);
     std::optional<std::string> token = sessionToken(client);
     // Over plain HTTP no session counts, and none is ever named.
@@ -270,9 +197,8 @@ void settleSessionCookie(pappl_client_t* client, bool pageLoaded) {
     }
     bool open = false;
     if (passwordInEffect()) {
-        Login& l = login();
-        std::lock_guard<std::mutex> lock(l.mutex);
-        open = pageLoaded ? l.sessions.use(*token, now()) : l.sessions.isOpen(*token, now());
+        RankedLock lock(mutex);
+        open = pageLoaded ? sessions.use(*token, now()) : sessions.isOpen(*token, now());
     }
     const std::string ended = std::string(cookieName) + "=" + cookieAttributes + "; Max-Age=0";
     httpSetCookie(http, open ? sessionCookie(*token).c_str() : ended.c_str());

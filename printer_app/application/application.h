@@ -3,6 +3,7 @@
 // printer's driver data). Its parts name the parts they use.
 #pragma once
 
+#include "access/admin_login.h"
 #include "device/embosser_device.h"
 #include "job/unexplained_abort.h"
 #include "pappl/driver.h"
@@ -25,4 +26,5 @@ struct Application {
     KeptState saves{queue, threads, end};
     ApplicationEnd end{queue, jobStops, threads, saves};
     UnexplainedAborts aborts;
+    AdminLogin login;
 };

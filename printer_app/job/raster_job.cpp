@@ -54,7 +54,9 @@ bool fails(pappl_job_t* job, RasterJob& raster, const std::string& message) {
 bool startJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
     Application& application = applicationOfJob(job);
     auto raster = std::make_unique<RasterJob>(application);
-    if (!raster->made()) return failJob(application, job, "Cannot make a folder for the job's pages");
+    if (!raster->made()) {
+        return failJob(application, job, "Cannot make a folder for the job's pages");
+    }
     papplJobSetData(job, raster.release());
     return true;
 }

@@ -117,10 +117,10 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data) {
         spool.empty() ? nullptr : spool.c_str(), option("log-file"), logLevel(option("log-level")),
         nullptr, false);
     if (!system) return nullptr;
-    papplSystemSetPrinterDrivers(system, 1, &application.driver, driverForDevice, announceAddedPrinter, embosserDriverData,
-                                 &application);
+    papplSystemSetPrinterDrivers(system, 1, &application.driver, driverForDevice,
+                                 announceAddedPrinter, embosserDriverData, &application);
     if (const char* group = option("admin-group")) papplSystemSetAdminGroup(system, group);
-    papplSystemSetAuthCallback(system, "Basic", authorize, nullptr);
+    papplSystemSetAuthCallback(system, "Basic", authorize, &application);
     papplSystemAddListeners(system, option("listen-hostname"));
     addFilters(system);
     papplSystemSetMIMECallback(system, typeOfDocument, nullptr);
@@ -131,7 +131,7 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data) {
     application.queue.startWhenRunning(system);
     // The application's own pages; settings saved there are kept beside the jobs.
     setSettingsFolder(spool.empty() ? papplGetTempDir() : spool);
-    addWebPages(system, application, application.driver);
+    addWebPages(system, application);
     return system;
 }
 

@@ -160,7 +160,9 @@ QueueDecision JobQueue::decide(const QueueScan& scan) {
             if (active.count(job) != 0) stillHeld.push_back(job);
         }
         std::sort(stillHeld.begin(), stillHeld.end(),
-                  [this](pappl_job_t* a, pappl_job_t* b) { return known[a].order < known[b].order; });
+                  [this](pappl_job_t* a, pappl_job_t* b) {
+                      return known[a].order < known[b].order;
+                  });
         if (nextPrints || !mayPrint || tooLong || stillHeld.size() < 2) {
             decision.release.insert(decision.release.end(), stillHeld.begin(), stillHeld.end());
             hold = momentaryHolds.erase(hold);

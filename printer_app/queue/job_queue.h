@@ -135,7 +135,8 @@ private:
     std::set<pappl_printer_t*> restoredPrinters;
     std::set<pappl_printer_t*> lastPaused;              // under guard: as the last scan saw them
     std::map<std::string, pappl_job_t*> lineHolders;   // under guard: the job printing on each line
-    std::map<std::string, std::vector<std::pair<LineClaim, pappl_job_t*>>> lineWaiters;  // under guard
+    // Under guard: the started jobs waiting for each line.
+    std::map<std::string, std::vector<std::pair<LineClaim, pappl_job_t*>>> lineWaiters;
     std::map<std::string, std::vector<LineClaim>> pendingByLine;  // under guard: the last scan's
     uint64_t lastOrder = 0;  // under guard
     bool wake = false;       // under guard

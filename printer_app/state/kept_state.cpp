@@ -67,7 +67,8 @@ void collectJob(pappl_job_t* job, void* data) {
     const char* format = papplJobGetFormat(job);
     collected->state.jobs.push_back({collected->printer, papplJobGetID(job), place->order,
                                      name ? name : "", user ? user : "", format ? format : "",
-                                     document, collected->queue->jobCopies(job), place->heldByUser});
+                                     document, collected->queue->jobCopies(job),
+                                     place->heldByUser});
 }
 
 void collectPrinter(pappl_printer_t* printer, void* data) {
@@ -90,7 +91,9 @@ void collectPrinter(pappl_printer_t* printer, void* data) {
 
 }  // namespace
 
-const char* KeptState::interned(const std::string& text) { return texts.insert(text).first->c_str(); }
+const char* KeptState::interned(const std::string& text) {
+    return texts.insert(text).first->c_str();
+}
 
 SavedState KeptState::stateOf(pappl_system_t* system) {
     Collected collected;
@@ -161,7 +164,8 @@ void restorePlace(Owner* owner, const SavedPlace& place, void (*dnsSd)(Owner*, c
 // job that had begun a copy ends with the copy it got to; one that had sent nothing waits.
 }  // namespace
 
-void KeptState::restoreJob(pappl_system_t* system, pappl_printer_t* printer, const SavedJob& saved) {
+void KeptState::restoreJob(pappl_system_t* system, pappl_printer_t* printer,
+                           const SavedJob& saved) {
     if (access(saved.document.c_str(), R_OK) != 0) {
         papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR,
                         "Job %d of the last run is lost: its document %s cannot be read (%s).",

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "application/application.h"
 #include "device/embosser_device.h"
 #include "page.h"
 #include "pages.h"
@@ -67,7 +68,9 @@ FieldProblems addFormProblems(const std::string& name, const std::string& device
 }
 
 bool addPage(pappl_client_t* client, void* data) {
-    const auto* driver = static_cast<const pappl_pr_driver_t*>(data);
+    Application& application = *static_cast<Application*>(data);
+    AdminLogin& login = application.login;
+    const pappl_pr_driver_t* driver = &application.driver;
     constexpr const char* title = "Add an embosser";
     Form form(client);
     if (papplClientGetMethod(client) != HTTP_STATE_POST) {
@@ -75,11 +78,11 @@ bool addPage(pappl_client_t* client, void* data) {
                                ? ""
                                : "<p>Adding an embosser needs an administrator: on this "
                                  "computer itself, or logged in.</p>\n";
-        return respond(client, HTTP_STATUS_OK,
-                       page(client, title, note + formHtml(client, "", "", {}), "/add"));
+        return respond(login, client, HTTP_STATUS_OK,
+                       page(login, client, title, note + formHtml(client, "", "", {}), "/add"));
     }
-    if (!form.genuine(client)) return respondFormOutOfDate(client);
-    if (!authorizedToChange(client)) return true;
+    if (!form.genuine(client)) return respondFormOutOfDate(login, client);
+    if (!authorizedToChange(login, client)) return true;
     const std::string name(trimmed(form["name"]));
     const std::string device(trimmed(form["device"]));
     const std::string uri = embosserDeviceUri(device);
@@ -97,6 +100,7 @@ bool addPage(pappl_client_t* client, void* data) {
     }
     const std::string alert = "<p role=\"alert\" class=\"error\">The embosser was not added: "
                               "correct the values marked as errors.</p>\n";
-    return respond(client, HTTP_STATUS_BAD_REQUEST,
-                   page(client, title, alert + formHtml(client, name, device, problems), "/add"));
+    return respond(login, client, HTTP_STATUS_BAD_REQUEST,
+                   page(login, client, title, alert + formHtml(client, name, device, problems),
+                        "/add"));
 }

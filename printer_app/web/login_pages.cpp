@@ -6,6 +6,7 @@
 #include <string>
 
 #include "access/admin_login.h"
+#include "application/application.h"
 #include "access/admin_password.h"
 #include "page.h"
 
@@ -36,12 +37,12 @@ std::string seconds(std::chrono::seconds wait) {
     return std::to_string(wait.count()) + (wait.count() == 1 ? " second" : " seconds");
 }
 
-std::string passwordState() {
+std::string passwordState(AdminLogin& login) {
     std::string html;
-    if (std::optional<std::string> problem = adminPasswordProblem()) {
+    if (std::optional<std::string> problem = login.fileProblem()) {
         html += "<p>The password file cannot be used (" + escaped(*problem) +
                 "), so no other computer can change anything. Set a new password.</p>\n";
-    } else if (adminPasswordIsSet()) {
+    } else if (login.passwordIsSet()) {
         html += "<p>A password is set: another computer may change things after logging in with "
                 "it over HTTPS. A new password ends every session logged in with the old "
                 "one.</p>\n";
@@ -58,8 +59,9 @@ std::string passwordForm(pappl_client_t* client, const FieldProblems& problems) 
            "<button type=\"submit\">Set the password</button>\n</form>\n";
 }
 
-bool answerPassword(pappl_client_t* client, http_status_t status, const std::string& content) {
-    return respond(client, status, page(client, passwordTitle, content, "/password"));
+bool answerPassword(AdminLogin& login, pappl_client_t* client, http_status_t status,
+                    const std::string& content) {
+    return respond(login, client, status, page(login, client, passwordTitle, content, "/password"));
 }
 
 std::string loginForm(pappl_client_t* client, const FieldProblems& problems) {
@@ -68,8 +70,9 @@ std::string loginForm(pappl_client_t* client, const FieldProblems& problems) {
            "<button type=\"submit\">Log in</button>\n</form>\n";
 }
 
-bool answerLogin(pappl_client_t* client, http_status_t status, const std::string& content) {
-    return respond(client, status, page(client, loginTitle, content, "/login"));
+bool answerLogin(AdminLogin& login, pappl_client_t* client, http_status_t status,
+                 const std::string& content) {
+    return respond(login, client, status, page(login, client, loginTitle, content, "/login"));
 }
 
 constexpr const char* loggedInText =
@@ -77,7 +80,7 @@ constexpr const char* loggedInText =
     "without a page of this application loaded.";
 
 // What the login page says instead of its form; empty when the form may be shown.
-std::string loginUnavailable(pappl_client_t* client) {
+std::string loginUnavailable(AdminLogin& login, pappl_client_t* client) {
     if (isFromThisMachine(client)) {
         return "<p>On this computer you change things without logging in.</p>\n";
     }
@@ -91,30 +94,31 @@ std::string loginUnavailable(pappl_client_t* client) {
                "</a>. Your browser may warn about its certificate: the application made it "
                "itself.</p>\n";
     }
-    if (!adminPasswordIsSet()) {
+    if (!login.passwordIsSet()) {
         return "<p>No administrator password is set, so no other computer can change anything. "
                "It is set on the computer the application runs on.</p>\n";
     }
-    if (hasOpenSession(client)) return "<p>" + escaped(loggedInText) + "</p>\n";
+    if (login.hasOpenSession(client)) return "<p>" + escaped(loggedInText) + "</p>\n";
     return "";
 }
 
 }  // namespace
 
-bool passwordPage(pappl_client_t* client, void*) {
+bool passwordPage(pappl_client_t* client, void* data) {
+    AdminLogin& login = static_cast<Application*>(data)->login;
     Form form(client);
     if (!isFromThisMachine(client)) {
         return answerPassword(
-            client, HTTP_STATUS_FORBIDDEN,
+            login, client, HTTP_STATUS_FORBIDDEN,
             alert("The administrator password is set only on the computer the application runs "
                   "on: on this page there, or with the command tactwrap-printer-app password. "
                   "Nothing was changed."));
     }
     if (papplClientGetMethod(client) != HTTP_STATE_POST) {
-        return answerPassword(client, HTTP_STATUS_OK,
-                              passwordState() + passwordForm(client, {}));
+        return answerPassword(login, client, HTTP_STATUS_OK,
+                              passwordState(login) + passwordForm(client, {}));
     }
-    if (!form.genuine(client)) return respondFormOutOfDate(client);
+    if (!form.genuine(client)) return respondFormOutOfDate(login, client);
     const std::string password = form["password"];
     FieldProblems problems;
     if (std::optional<std::string> problem = passwordProblem(password)) {
@@ -123,40 +127,41 @@ bool passwordPage(pappl_client_t* client, void*) {
         problems["repeat"] = "The two passwords differ: type the same password in both fields.";
     }
     if (!problems.empty()) {
-        return answerPassword(client, HTTP_STATUS_BAD_REQUEST,
+        return answerPassword(login, client, HTTP_STATUS_BAD_REQUEST,
                               alert("The password was not set: correct the fields marked as "
                                     "errors. Nothing was changed.") +
                                   passwordForm(client, problems));
     }
-    if (std::optional<std::string> failed = setAdminPassword(password)) {
-        return answerPassword(client, HTTP_STATUS_SERVER_ERROR,
+    if (std::optional<std::string> failed = login.setPassword(password)) {
+        return answerPassword(login, client, HTTP_STATUS_SERVER_ERROR,
                               alert("The password was not set: " + *failed) +
                                   passwordForm(client, {}));
     }
-    return answerPassword(client, HTTP_STATUS_OK,
+    return answerPassword(login, client, HTTP_STATUS_OK,
                           "<p role=\"status\">The administrator password is set. Sessions "
                           "logged in with a former password have ended.</p>\n" +
                               passwordForm(client, {}));
 }
 
-bool loginPage(pappl_client_t* client, void*) {
+bool loginPage(pappl_client_t* client, void* data) {
+    AdminLogin& login = static_cast<Application*>(data)->login;
     Form form(client);
-    const std::string unavailable = loginUnavailable(client);
+    const std::string unavailable = loginUnavailable(login, client);
     if (!unavailable.empty()) {
         // A password sent over plain HTTP is not checked: it has been exposed already.
         const bool refused = papplClientGetMethod(client) == HTTP_STATE_POST;
-        return answerLogin(client, refused ? HTTP_STATUS_FORBIDDEN : HTTP_STATUS_OK,
+        return answerLogin(login, client, refused ? HTTP_STATUS_FORBIDDEN : HTTP_STATUS_OK,
                            (refused ? alert("The password was not checked.") : "") + unavailable);
     }
     if (papplClientGetMethod(client) != HTTP_STATE_POST) {
-        return answerLogin(client, HTTP_STATUS_OK, loginForm(client, {}));
+        return answerLogin(login, client, HTTP_STATUS_OK, loginForm(client, {}));
     }
-    if (!form.genuine(client)) return respondFormOutOfDate(client);
-    const LoginOutcome outcome = logIn(client, form["password"]);
+    if (!form.genuine(client)) return respondFormOutOfDate(login, client);
+    const LoginOutcome outcome = login.logIn(client, form["password"]);
     std::string why;
     switch (outcome.result) {
     case LoginResult::loggedIn:
-        return answerLogin(client, HTTP_STATUS_OK,
+        return answerLogin(login, client, HTTP_STATUS_OK,
                            "<p role=\"status\">" + escaped(loggedInText) + "</p>\n"
                            "<p><a href=\"/\">Go to the embossers</a></p>\n");
     case LoginResult::wrongPassword:
@@ -174,29 +179,31 @@ bool loginPage(pappl_client_t* client, void*) {
         why = "No administrator password is set.";
         break;
     case LoginResult::failed:
-        return answerLogin(client, HTTP_STATUS_SERVER_ERROR,
+        return answerLogin(login, client, HTTP_STATUS_SERVER_ERROR,
                            alert("You could not be logged in: the server failed. Try again.") +
                                loginForm(client, {}));
     }
-    return answerLogin(client, HTTP_STATUS_FORBIDDEN,
+    return answerLogin(login, client, HTTP_STATUS_FORBIDDEN,
                        alert("You are not logged in. Nothing was changed.") +
                            loginForm(client, {{"password", why}}));
 }
 
 // Logging out is the navigation's button, which posts here. A page loaded from this address
 // only says whether a session is open: loading a page ends nothing.
-bool logoutPage(pappl_client_t* client, void*) {
+bool logoutPage(pappl_client_t* client, void* data) {
+    AdminLogin& login = static_cast<Application*>(data)->login;
     Form form(client);
     if (papplClientGetMethod(client) != HTTP_STATE_POST) {
         const std::string content =
-            hasOpenSession(client)
+            login.hasOpenSession(client)
                 ? "<p>You are logged in as the administrator. The button Log out, at the top of "
                   "every page, ends the session.</p>\n"
                 : "<p>You are not logged in.</p>\n";
-        return respond(client, HTTP_STATUS_OK, page(client, logoutTitle, content));
+        return respond(login, client, HTTP_STATUS_OK, page(login, client, logoutTitle, content));
     }
-    if (!form.genuine(client)) return respondFormOutOfDate(client);
-    logOut(client);
-    return respond(client, HTTP_STATUS_OK,
-                   page(client, loggedOutTitle, "<p role=\"status\">You are logged out.</p>\n"));
+    if (!form.genuine(client)) return respondFormOutOfDate(login, client);
+    login.logOut(client);
+    return respond(login, client, HTTP_STATUS_OK,
+                   page(login, client, loggedOutTitle,
+                        "<p role=\"status\">You are logged out.</p>\n"));
 }

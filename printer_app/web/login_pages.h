@@ -4,6 +4,6 @@
 
 #include <pappl/pappl.h>
 
-bool passwordPage(pappl_client_t* client, void*);
-bool loginPage(pappl_client_t* client, void*);
-bool logoutPage(pappl_client_t* client, void*);
+bool passwordPage(pappl_client_t* client, void* application);
+bool loginPage(pappl_client_t* client, void* application);
+bool logoutPage(pappl_client_t* client, void* application);

@@ -18,7 +18,7 @@ constexpr const char* notAllowed =
 // Logging in is offered only where it is needed: not on this machine itself, and not where a
 // session is open, which offers logging out instead. Logging out is a form of its own, so that
 // one button ends the session.
-std::string navigation(pappl_client_t* client, const std::string& current) {
+std::string navigation(AdminLogin& login, pappl_client_t* client, const std::string& current) {
     const std::pair<const char*, const char*> entries[] = {
         {"/", "Embossers"},
         {"/add", "Add an embosser"},
@@ -30,7 +30,7 @@ std::string navigation(pappl_client_t* client, const std::string& current) {
     };
     for (const auto& [path, name] : entries) link(path, name);
     if (isFromThisMachine(client)) return html + "</ul></nav>";
-    if (hasOpenSession(client)) {
+    if (login.hasOpenSession(client)) {
         html += "<li><form action=\"/logout\" method=\"post\">" + formToken(client) +
                 "<button type=\"submit\">Log out</button></form></li>";
     } else {
@@ -56,7 +56,8 @@ std::string escaped(const std::string& text) {
     return html;
 }
 
-std::string page(pappl_client_t* client, const std::string& title, const std::string& content,
+std::string page(AdminLogin& login, pappl_client_t* client, const std::string& title,
+                 const std::string& content,
                  const std::string& current) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -65,19 +66,20 @@ std::string page(pappl_client_t* client, const std::string& title, const std::st
            // No icon: a browser would ask PAPPL for one, whose answer repeats the cookies bare.
            "<link rel=\"icon\" href=\"data:,\">\n"
            "<script src=\"/tactwrap.js\" defer></script>\n</head>\n<body>\n"
-           "<header><p class=\"app\">" + appTitle + "</p>" + navigation(client, current) +
+           "<header><p class=\"app\">" + appTitle + "</p>" + navigation(login, client, current) +
            "</header>\n"
            "<main>\n<h1>" + escaped(title) + "</h1>\n" + content + "</main>\n</body>\n</html>\n";
 }
 
-bool respond(pappl_client_t* client, http_status_t status, const std::string& body,
+bool respond(AdminLogin& login, pappl_client_t* client, http_status_t status,
+             const std::string& body,
              const char* type) {
     http_t* http = papplClientGetHTTP(client);
     // PAPPL keeps the connection until its client closes it or falls silent; false closes it
     // now when the client asked for that. The response replaces the request's fields.
     const char* connection = httpGetField(http, HTTP_FIELD_CONNECTION);
     const bool keep = !connection || strcasecmp(connection, "close") != 0;
-    settleSessionCookie(client, std::strcmp(type, "text/html") == 0);
+    login.settleSessionCookie(client, std::strcmp(type, "text/html") == 0);
     if (!papplClientRespond(client, status, nullptr, type, 0, body.size())) return false;
     // A request that brings no cookie must not find this one's on the connection.
     httpClearCookie(http);
@@ -85,14 +87,15 @@ bool respond(pappl_client_t* client, http_status_t status, const std::string& bo
     return keep;
 }
 
-bool respondRefused(pappl_client_t* client, http_status_t status, const std::string& why) {
+bool respondRefused(AdminLogin& login, pappl_client_t* client, http_status_t status,
+                    const std::string& why) {
     const std::string title = status == HTTP_STATUS_FORBIDDEN ? "Not allowed" : "Not done";
-    return respond(client, status,
-                   page(client, title, "<p role=\"alert\">" + escaped(why) + "</p>\n"));
+    return respond(login, client, status,
+                   page(login, client, title, "<p role=\"alert\">" + escaped(why) + "</p>\n"));
 }
 
-bool respondFormOutOfDate(pappl_client_t* client) {
-    return respondRefused(client, HTTP_STATUS_BAD_REQUEST,
+bool respondFormOutOfDate(AdminLogin& login, pappl_client_t* client) {
+    return respondRefused(login, client, HTTP_STATUS_BAD_REQUEST,
                           "The form is out of date. Load the page again. Nothing was changed.");
 }
 
@@ -135,11 +138,11 @@ bool isAdministrator(pappl_client_t* client) {
     return papplClientIsAuthorized(client) == HTTP_STATUS_CONTINUE;
 }
 
-bool authorizedToChange(pappl_client_t* client) {
+bool authorizedToChange(AdminLogin& login, pappl_client_t* client) {
     if (papplClientIsAuthorized(client) == HTTP_STATUS_CONTINUE) return true;
     // A browser logs in on the "Log in" page, which says why a password is refused or must
     // wait: neither its own password prompt (401) nor an upgrade (426) is asked for here.
-    respondRefused(client, HTTP_STATUS_FORBIDDEN, notAllowed);
+    respondRefused(login, client, HTTP_STATUS_FORBIDDEN, notAllowed);
     return false;
 }
 

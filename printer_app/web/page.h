@@ -7,21 +7,26 @@
 #include <map>
 #include <string>
 
+class AdminLogin;
+
 std::string escaped(const std::string& text);
 
 // A whole page for client: the language, the title (its h1 too), the navigation and the
 // content. current is the navigation entry's path when the page is one of them.
-std::string page(pappl_client_t* client, const std::string& title, const std::string& content,
+std::string page(AdminLogin& login, pappl_client_t* client, const std::string& title,
+                 const std::string& content,
                  const std::string& current = "");
 
-bool respond(pappl_client_t* client, http_status_t status, const std::string& body,
+bool respond(AdminLogin& login, pappl_client_t* client, http_status_t status,
+             const std::string& body,
              const char* type = "text/html");
 
 // The page that says why a request was refused and that nothing changed.
-bool respondRefused(pappl_client_t* client, http_status_t status, const std::string& why);
+bool respondRefused(AdminLogin& login, pappl_client_t* client, http_status_t status,
+                    const std::string& why);
 
 // The refusal of a form that Form::genuine does not take.
-bool respondFormOutOfDate(pappl_client_t* client);
+bool respondFormOutOfDate(AdminLogin& login, pappl_client_t* client);
 
 // What is wrong with a form's fields, by field name.
 using FieldProblems = std::map<std::string, std::string>;
@@ -57,7 +62,7 @@ std::string formToken(pappl_client_t* client);
 // May the client change the embosser's settings and printers: PAPPL's own rule for
 // administrators. When it may not, the request has been answered (403 with the reason) and
 // false is returned.
-bool authorizedToChange(pappl_client_t* client);
+bool authorizedToChange(AdminLogin& login, pappl_client_t* client);
 
 // True when PAPPL's rule for administrators lets this client change things, without answering.
 bool isAdministrator(pappl_client_t* client);

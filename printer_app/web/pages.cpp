@@ -74,7 +74,8 @@ std::string printerDetails(Application& application, pappl_client_t* client,
                            pappl_printer_t* printer, int level) {
     const std::string name = escaped(papplPrinterGetName(printer));
     return heading(level, "State") + "<p class=\"state\" role=\"status\" data-status-url=\"" +
-           printerPath(printer, "/status") + "\">" + escaped(printerStateText(application, printer)) +
+           printerPath(printer, "/status") + "\">" +
+           escaped(printerStateText(application, printer)) +
            "</p>\n<dl>\n<dt>Device</dt><dd>" + escaped(deviceOf(printer)) +
            "</dd>\n<dt>Model</dt><dd>" + escaped(modelOf(printer)) + "</dd>\n</dl>\n" +
            heading(level, "Settings in effect") + settingsSummary(printer) + "<p><a href=\"" +
@@ -99,50 +100,61 @@ void addPrinterSection(pappl_printer_t* printer, void* data) {
 }  // namespace
 
 bool homePage(pappl_client_t* client, void* data) {
+    AdminLogin& login = static_cast<Application*>(data)->login;
     HomePage home{*static_cast<Application*>(data), client, ""};
     papplSystemIteratePrinters(papplClientGetSystem(client), addPrinterSection, &home);
     const std::string content =
         home.html.empty()
             ? "<p>No embosser is set up yet. <a href=\"/add\">Add an embosser</a>.</p>\n"
             : liveNote + home.html;
-    return respond(client, HTTP_STATUS_OK, page(client, "Embossers", content, "/"));
+    return respond(login, client, HTTP_STATUS_OK, page(login, client, "Embossers", content, "/"));
 }
 
 bool printerPage(pappl_client_t* client, void* data) {
+    AdminLogin& login = static_cast<Application*>(data)->login;
     Form form(client);
     pappl_printer_t* printer = printerOf(client, form["id"]);
-    if (!printer) return respondRefused(client, HTTP_STATUS_NOT_FOUND, "There is no such embosser.");
-    const std::string content = liveNote + printerDetails(*static_cast<Application*>(data), client, printer, 2);
-    return respond(client, HTTP_STATUS_OK, page(client, papplPrinterGetName(printer), content));
+    if (!printer) {
+        return respondRefused(login, client, HTTP_STATUS_NOT_FOUND, "There is no such embosser.");
+    }
+    const std::string content =
+        liveNote + printerDetails(*static_cast<Application*>(data), client, printer, 2);
+    return respond(login, client, HTTP_STATUS_OK,
+                   page(login, client, papplPrinterGetName(printer), content));
 }
 
 bool statusText(pappl_client_t* client, void* data) {
+    AdminLogin& login = static_cast<Application*>(data)->login;
     Form form(client);
     pappl_printer_t* printer = printerOf(client, form["id"]);
-    if (!printer) return respond(client, HTTP_STATUS_NOT_FOUND, "No such embosser\n", "text/plain");
-    return respond(client, HTTP_STATUS_OK,
+    if (!printer) {
+        return respond(login, client, HTTP_STATUS_NOT_FOUND, "No such embosser\n", "text/plain");
+    }
+    return respond(login, client, HTTP_STATUS_OK,
                    printerStateText(*static_cast<Application*>(data), printer), "text/plain");
 }
 
-bool cancelJob(pappl_client_t* client, void*) {
+bool cancelJob(pappl_client_t* client, void* data) {
+    AdminLogin& login = static_cast<Application*>(data)->login;
     if (papplClientGetMethod(client) != HTTP_STATE_POST) {
-        return respondRefused(client, HTTP_STATUS_METHOD_NOT_ALLOWED, "Cancel a job with its button.");
+        return respondRefused(login, client, HTTP_STATUS_METHOD_NOT_ALLOWED,
+                              "Cancel a job with its button.");
     }
     Form form(client);
-    if (!form.genuine(client)) return respondFormOutOfDate(client);
+    if (!form.genuine(client)) return respondFormOutOfDate(login, client);
     pappl_printer_t* printer = printerOf(client, form["id"]);
     std::optional<int32_t> id = toInt32(form["job"]);
     pappl_job_t* job = printer && id ? papplPrinterFindJob(printer, *id) : nullptr;
-    if (!job) return respondRefused(client, HTTP_STATUS_NOT_FOUND, "There is no such job.");
+    if (!job) return respondRefused(login, client, HTTP_STATUS_NOT_FOUND, "There is no such job.");
     const char* owner = papplJobGetUsername(job);
     if (!mayCancel(client, isAdministrator(client), owner ? owner : "")) {
-        return respondRefused(client, HTTP_STATUS_FORBIDDEN,
+        return respondRefused(login, client, HTTP_STATUS_FORBIDDEN,
                               "Only the job's owner or an administrator may cancel it. "
                               "Nothing was changed.");
     }
     // PAPPL would mark an ended job canceled and list it among the ended jobs a second time.
     if (papplJobGetState(job) >= IPP_JSTATE_CANCELED) {
-        return respondRefused(client, HTTP_STATUS_CONFLICT,
+        return respondRefused(login, client, HTTP_STATUS_CONFLICT,
                               "The job has ended already. Nothing was changed.");
     }
     papplJobCancel(job);

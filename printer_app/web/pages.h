@@ -11,9 +11,9 @@
 bool homePage(pappl_client_t* client, void* application);
 bool printerPage(pappl_client_t* client, void* application);
 bool statusText(pappl_client_t* client, void* application);
-bool cancelJob(pappl_client_t* client, void*);
-bool settingsPage(pappl_client_t* client, void*);
-bool addPage(pappl_client_t* client, void* driver);
+bool cancelJob(pappl_client_t* client, void* application);
+bool settingsPage(pappl_client_t* client, void* application);
+bool addPage(pappl_client_t* client, void* application);
 
 // What is wrong with the add page's name and serial line, by field.
 FieldProblems addFormProblems(const std::string& name, const std::string& device);

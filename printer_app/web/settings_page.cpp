@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "application/application.h"
 #include "braille/braille_tables.h"
 #include "device/braille_paper.h"
 #include "device/printer_settings.h"
@@ -153,10 +154,13 @@ std::string settingsSummary(pappl_printer_t* printer) {
     return html + "</dl>\n";
 }
 
-bool settingsPage(pappl_client_t* client, void*) {
+bool settingsPage(pappl_client_t* client, void* data) {
+    AdminLogin& login = static_cast<Application*>(data)->login;
     Form form(client);
     pappl_printer_t* printer = printerOf(client, form["id"]);
-    if (!printer) return respondRefused(client, HTTP_STATUS_NOT_FOUND, "There is no such embosser.");
+    if (!printer) {
+        return respondRefused(login, client, HTTP_STATUS_NOT_FOUND, "There is no such embosser.");
+    }
     const std::string back = "<p><a href=\"" + printerPath(printer) + "\">Back to " +
                              escaped(papplPrinterGetName(printer)) + "</a></p>\n";
     if (papplClientGetMethod(client) != HTTP_STATE_POST) {
@@ -164,12 +168,12 @@ bool settingsPage(pappl_client_t* client, void*) {
                                ? ""
                                : "<p>You may view these settings. Changing them needs an "
                                  "administrator: on this computer itself, or logged in.</p>\n";
-        return respond(client, HTTP_STATUS_OK,
-                       page(client, settingsTitle(printer),
+        return respond(login, client, HTTP_STATUS_OK,
+                       page(login, client, settingsTitle(printer),
                             note + formHtml(client, printer, settingsInEffect(printer), {}) + back));
     }
-    if (!form.genuine(client)) return respondFormOutOfDate(client);
-    if (!authorizedToChange(client)) return true;
+    if (!form.genuine(client)) return respondFormOutOfDate(login, client);
+    if (!authorizedToChange(login, client)) return true;
     const SettingValues values = posted(form);
     FieldProblems problems;
     for (const auto& [key, value] : values) {
@@ -188,7 +192,7 @@ bool settingsPage(pappl_client_t* client, void*) {
     } else {
         message = "<p role=\"status\">Settings saved. The next job uses them.</p>\n";
     }
-    return respond(client, status,
-                   page(client, settingsTitle(printer),
+    return respond(login, client, status,
+                   page(login, client, settingsTitle(printer),
                         message + formHtml(client, printer, values, problems) + back));
 }

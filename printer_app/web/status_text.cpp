@@ -35,7 +35,8 @@ struct Jobs {
 void addJob(pappl_job_t* job, void* data) {
     auto* jobs = static_cast<Jobs*>(data);
     const ipp_jstate_t state = papplJobGetState(job);
-    jobs->views.push_back({papplJobGetID(job), text(papplJobGetName(job)), text(papplJobGetUsername(job)),
+    jobs->views.push_back({papplJobGetID(job), text(papplJobGetName(job)),
+                           text(papplJobGetUsername(job)),
                      stateWord(state), text(papplJobGetMessage(job)),
                      jobs->queue.jobCopies(job), state < IPP_JSTATE_CANCELED});
 }

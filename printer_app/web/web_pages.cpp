@@ -1,5 +1,6 @@
 #include "web_pages.h"
 
+#include "application/application.h"
 #include "login_pages.h"
 #include "page.h"
 #include "pages.h"
@@ -64,29 +65,31 @@ constexpr const char* statusScript = R"(document.addEventListener('DOMContentLoa
 
 // Served by the pages' own respond(), not as PAPPL's resource strings, whose answers would
 // repeat the session cookie without its attributes (admin_login.h).
-bool styleSheetText(pappl_client_t* client, void*) {
-    return respond(client, HTTP_STATUS_OK, styleSheet, "text/css");
+bool styleSheetText(pappl_client_t* client, void* data) {
+    AdminLogin& login = static_cast<Application*>(data)->login;
+    return respond(login, client, HTTP_STATUS_OK, styleSheet, "text/css");
 }
 
-bool statusScriptText(pappl_client_t* client, void*) {
-    return respond(client, HTTP_STATUS_OK, statusScript, "text/javascript");
+bool statusScriptText(pappl_client_t* client, void* data) {
+    AdminLogin& login = static_cast<Application*>(data)->login;
+    return respond(login, client, HTTP_STATUS_OK, statusScript, "text/javascript");
 }
 
 }  // namespace
 
-void addWebPages(pappl_system_t* system, Application& application,
-                 const pappl_pr_driver_t& driver) {
-    papplSystemAddResourceCallback(system, "/tactwrap.css", "text/css", styleSheetText, nullptr);
+void addWebPages(pappl_system_t* system, Application& application) {
+    papplSystemAddResourceCallback(system, "/tactwrap.css", "text/css", styleSheetText,
+                                   &application);
     papplSystemAddResourceCallback(system, "/tactwrap.js", "text/javascript", statusScriptText,
-                                   nullptr);
+                                   &application);
     papplSystemAddResourceCallback(system, "/", "text/html", homePage, &application);
     papplSystemAddResourceCallback(system, "/printer", "text/html", printerPage, &application);
     papplSystemAddResourceCallback(system, "/status", "text/plain", statusText, &application);
-    papplSystemAddResourceCallback(system, "/settings", "text/html", settingsPage, nullptr);
+    papplSystemAddResourceCallback(system, "/settings", "text/html", settingsPage, &application);
     papplSystemAddResourceCallback(system, "/add", "text/html", addPage,
-                                   const_cast<pappl_pr_driver_t*>(&driver));
-    papplSystemAddResourceCallback(system, "/cancel", "text/html", cancelJob, nullptr);
-    papplSystemAddResourceCallback(system, "/password", "text/html", passwordPage, nullptr);
-    papplSystemAddResourceCallback(system, "/login", "text/html", loginPage, nullptr);
-    papplSystemAddResourceCallback(system, "/logout", "text/html", logoutPage, nullptr);
+                                   &application);
+    papplSystemAddResourceCallback(system, "/cancel", "text/html", cancelJob, &application);
+    papplSystemAddResourceCallback(system, "/password", "text/html", passwordPage, &application);
+    papplSystemAddResourceCallback(system, "/login", "text/html", loginPage, &application);
+    papplSystemAddResourceCallback(system, "/logout", "text/html", logoutPage, &application);
 }

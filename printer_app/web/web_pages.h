@@ -7,6 +7,5 @@
 
 struct Application;
 
-// driver is the one driver a printer added on the web gets.
-void addWebPages(pappl_system_t* system, Application& application,
-                 const pappl_pr_driver_t& driver);
+// A printer added on the web gets the application's driver.
+void addWebPages(pappl_system_t* system, Application& application);
