@@ -4,7 +4,9 @@
 #pragma once
 
 #include "access/admin_login.h"
+#include "braille/braille_tables.h"
 #include "device/embosser_device.h"
+#include "device/printer_settings.h"
 #include "job/unexplained_abort.h"
 #include "pappl/driver.h"
 #include "processes/application_end.h"
@@ -27,4 +29,6 @@ struct Application {
     ApplicationEnd end{queue, jobStops, threads, saves};
     UnexplainedAborts aborts;
     AdminLogin login;
+    BrailleTables braille;
+    PrinterSettings settings{braille};
 };

@@ -7,17 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <mutex>
 
 #include "settings/text.h"
 
 namespace {
-
-// liblouis keeps its index and its tables in globals of its own.
-std::mutex& louisLock() {
-    static std::mutex lock;
-    return lock;
-}
 
 // The default table carries no metadata of its own.
 constexpr const char* defaultTableLabel = "English, U.S., contracted";
@@ -71,9 +64,9 @@ std::vector<BrailleTable> offeredTables(const std::vector<std::string>& files,
     return tables;
 }
 
-const std::vector<BrailleTable>& installedTables() {
-    static const std::vector<BrailleTable> tables = [] {
-        std::lock_guard<std::mutex> lock(louisLock());
+const std::vector<BrailleTable>& BrailleTables::installed() {
+    std::call_once(installedRead, [this] {
+        RankedLock lock(louis);
         // Its notes on the tables it indexes are for its own developers.
         lou_setLogLevel(LOU_LOG_ERROR);
         std::vector<std::string> files;
@@ -84,14 +77,14 @@ const std::vector<BrailleTable>& installedTables() {
             }
             std::free(listed);
         }
-        return offeredTables(files, louisInfo);
-    }();
-    return tables;
+        installed_ = offeredTables(files, louisInfo);
+    });
+    return installed_;
 }
 
-std::optional<BrailleTable> installedTable(std::string_view file) {
+std::optional<BrailleTable> BrailleTables::installedTable(std::string_view file) {
     if (file.empty()) return std::nullopt;
-    for (const BrailleTable& table : installedTables()) {
+    for (const BrailleTable& table : installed()) {
         if (table.file == file) return table;
         // A table named without its folder, as liblouis finds it.
         if (file.find('/') == std::string_view::npos && baseName(table.file) == file) return table;
@@ -139,8 +132,8 @@ std::string tableForLocale(std::string_view locale,
     return find(query).value_or(defaultBrailleTable);
 }
 
-const std::string& serverDefaultTable() {
-    static const std::string table = [] {
+const std::string& BrailleTables::serverDefault() {
+    std::call_once(defaultFound, [this] {
         std::string locale;
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
             const char* value = std::getenv(name);
@@ -149,9 +142,9 @@ const std::string& serverDefaultTable() {
                 break;
             }
         }
-        installedTables();  // liblouis indexes its tables once, there
-        const std::string found = tableForLocale(locale, [](const std::string& query) {
-            std::lock_guard<std::mutex> lock(louisLock());
+        installed();  // liblouis indexes its tables once, there
+        const std::string found = tableForLocale(locale, [this](const std::string& query) {
+            RankedLock lock(louis);
             char* file = lou_findTable(query.c_str());
             if (!file) return std::optional<std::string>();
             std::string name = file;
@@ -160,7 +153,7 @@ const std::string& serverDefaultTable() {
         });
         // Only an offered table: one liblouis found for reading back would emboss nothing sound.
         const std::optional<BrailleTable> offered = installedTable(found);
-        return offered ? offered->file : installedTable(defaultBrailleTable).value().file;
-    }();
-    return table;
+        serverDefault_ = offered ? offered->file : installedTable(defaultBrailleTable).value().file;
+    });
+    return serverDefault_;
 }

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "application/ranked_mutex.h"
 
 struct BrailleTable {
     std::string file;   // what liblouis and the translator are given
@@ -26,11 +29,6 @@ using TableInfo = std::function<std::optional<std::string>(const std::string& fi
 // apart by their files' names.
 std::vector<BrailleTable> offeredTables(const std::vector<std::string>& files, const TableInfo& info);
 
-// The installed tables, as liblouis lists them, read once.
-const std::vector<BrailleTable>& installedTables();
-
-// The offered table of that file; nothing when none is.
-std::optional<BrailleTable> installedTable(std::string_view file);
 
 // The language of a locale name such as "de_AT.UTF-8": "de" and the region "de-AT"; nothing for
 // "C", "POSIX" or an empty name.
@@ -45,5 +43,23 @@ std::optional<LocaleLanguage> localeLanguage(std::string_view locale);
 std::string tableForLocale(std::string_view locale,
                            const std::function<std::optional<std::string>(const std::string&)>& find);
 
-// The table for this server's language (LC_ALL, LC_MESSAGES, then LANG), found once.
-const std::string& serverDefaultTable();
+// The tables installed on this server, and the one for its language, each read from liblouis
+// once, when first asked for.
+class BrailleTables {
+public:
+    // As liblouis lists them.
+    const std::vector<BrailleTable>& installed();
+
+    // The offered table of that file; nothing when none is.
+    std::optional<BrailleTable> installedTable(std::string_view file);
+
+    // The table for this server's language (LC_ALL, LC_MESSAGES, then LANG).
+    const std::string& serverDefault();
+
+private:
+    // liblouis keeps its index and its tables in globals of its own.
+    RankedMutex louis{LockRank::brailleLibrary, "liblouis"};
+    std::once_flag installedRead, defaultFound;
+    std::vector<BrailleTable> installed_;
+    std::string serverDefault_;
+};

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -17,20 +16,6 @@
 namespace {
 
 constexpr char ctrlZ = 26;
-
-std::string& folder() {
-    static std::string path;
-    return path;
-}
-
-std::string savedFile(pappl_printer_t* printer) {
-    return folder() + "/printer-" + std::to_string(papplPrinterGetID(printer)) + "-settings.ini";
-}
-
-// The translator's options, one key=value line each.
-std::string brailleFile(pappl_printer_t* printer) {
-    return folder() + "/printer-" + std::to_string(papplPrinterGetID(printer)) + "-braille";
-}
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -99,9 +84,20 @@ bool inConfiguration(const std::string& key) {
     return setting && !isTranslatorOption(*setting);
 }
 
+}  // namespace
+
+std::string PrinterSettings::savedFile(pappl_printer_t* printer) const {
+    return folder_ + "/printer-" + std::to_string(papplPrinterGetID(printer)) + "-settings.ini";
+}
+
+// The translator's options, one key=value line each.
+std::string PrinterSettings::brailleFile(pappl_printer_t* printer) const {
+    return folder_ + "/printer-" + std::to_string(papplPrinterGetID(printer)) + "-braille";
+}
+
 // The saved translator options; nothing when the file cannot be read (errno says why). A
 // printer that has saved none has an empty set.
-std::optional<SettingValues> readBraille(pappl_printer_t* printer) {
+std::optional<SettingValues> PrinterSettings::readBraille(pappl_printer_t* printer) const {
     std::optional<std::string> text = readWholeFile(brailleFile(printer));
     if (!text) {
         if (errno == ENOENT) return SettingValues{};
@@ -120,6 +116,8 @@ std::optional<SettingValues> readBraille(pappl_printer_t* printer) {
     }
     return values;
 }
+
+namespace {
 
 // A count of cells or lines: digits alone, from 1 to what the paper holds.
 std::optional<std::string> countProblem(EditableSetting::Kind kind, const std::string& value) {
@@ -160,7 +158,7 @@ std::string configFileOf(pappl_printer_t* printer) {
 
 }  // namespace
 
-void setSettingsFolder(const std::string& path) { folder() = path; }
+void PrinterSettings::setFolder(const std::string& path) { folder_ = path; }
 
 const std::vector<EditableSetting>& editableSettings() {
     using Kind = EditableSetting::Kind;
@@ -216,14 +214,15 @@ std::optional<std::string> copiesWithoutPause(const SettingValues& values) {
            "with no pause.";
 }
 
-std::string settingsFileInEffect(pappl_printer_t* printer, const std::string& configFile) {
+std::string PrinterSettings::fileInEffect(pappl_printer_t* printer,
+                                          const std::string& configFile) const {
     const std::string saved = savedFile(printer);
     return exists(saved) ? saved : configFile;
 }
 
-SettingValues settingsInEffect(pappl_printer_t* printer) {
+SettingValues PrinterSettings::inEffect(pappl_printer_t* printer) const {
     SettingValues values = readBraille(printer).value_or(SettingValues{});
-    const std::string file = settingsFileInEffect(printer, configFileOf(printer));
+    const std::string file = fileInEffect(printer, configFileOf(printer));
     if (file.empty()) return values;
     std::optional<SettingsText> settings = readSettings(file);
     if (!settings) return values;
@@ -233,11 +232,12 @@ SettingValues settingsInEffect(pappl_printer_t* printer) {
     return values;
 }
 
-std::optional<std::string> settingProblem(const std::string& key, const std::string& value) {
+std::optional<std::string> PrinterSettings::problem(const std::string& key,
+                                                    const std::string& value) {
     if (value.empty()) return std::nullopt;
     const EditableSetting* setting = editable(key);
     if (setting && setting->kind == EditableSetting::Kind::brailleTable) {
-        if (installedTable(value)) return std::nullopt;
+        if (tables_.installedTable(value)) return std::nullopt;
         return "No Braille table of this name is installed: \"" + value + "\"";
     }
     if (setting && isTranslatorOption(*setting)) return countProblem(setting->kind, value);
@@ -255,13 +255,12 @@ std::optional<std::string> settingProblem(const std::string& key, const std::str
     return std::nullopt;
 }
 
-std::optional<std::string> saveSettings(pappl_printer_t* printer, const SettingValues& values) {
-    // Two saves at once would each read the file the other is replacing.
-    static std::mutex saving;
-    std::lock_guard<std::mutex> lock(saving);
+std::optional<std::string> PrinterSettings::save(pappl_printer_t* printer,
+                                                 const SettingValues& values) {
+    RankedLock lock(saving);
     for (const auto& [key, value] : values) {
         if (!editable(key)) return "No setting " + key;
-        if (std::optional<std::string> problem = settingProblem(key, value)) {
+        if (std::optional<std::string> problem = this->problem(key, value)) {
             return key + ": " + *problem;
         }
     }
@@ -270,7 +269,7 @@ std::optional<std::string> saveSettings(pappl_printer_t* printer, const SettingV
     // Saved without them, the file in effect would lose them, so a file that cannot be read
     // stops the save.
     std::string kept;
-    const std::string current = settingsFileInEffect(printer, configFileOf(printer));
+    const std::string current = fileInEffect(printer, configFileOf(printer));
     if (!current.empty()) {
         std::optional<SettingsText> settings = readSettings(current);
         if (!settings) {
@@ -293,7 +292,8 @@ std::optional<std::string> saveSettings(pappl_printer_t* printer, const SettingV
         if (found == values.end() || found->second.empty()) continue;
         if (setting.kind == EditableSetting::Kind::brailleTable) {
             // Kept as the offered table's file, which the form then shows chosen.
-            braille += std::string(setting.key) + "=" + installedTable(found->second)->file + "\n";
+            braille +=
+                std::string(setting.key) + "=" + tables_.installedTable(found->second)->file + "\n";
         } else if (isTranslatorOption(setting)) {
             braille += std::string(setting.key) + "=" + found->second + "\n";
         } else {
@@ -321,21 +321,22 @@ std::optional<std::string> saveSettings(pappl_printer_t* printer, const SettingV
     return std::nullopt;
 }
 
-BrailleChoice brailleChoice(const SettingValues& values) {
+BrailleChoice PrinterSettings::brailleChoice(const SettingValues& values) {
     auto table = values.find("brailletable");
-    return {table == values.end() || table->second.empty() ? serverDefaultTable() : table->second,
+    return {table == values.end() || table->second.empty() ? tables_.serverDefault()
+                                                            : table->second,
             countOr(values, "cellsperline", defaultCellsPerLine),
             countOr(values, "linesperpage", defaultLinesPerPage)};
 }
 
-BrailleInEffect brailleInEffect(pappl_printer_t* printer) {
+BrailleInEffect PrinterSettings::brailleInEffect(pappl_printer_t* printer) {
     std::optional<SettingValues> values = readBraille(printer);
     if (!values) {
         return {std::nullopt, "Cannot read the embosser's Braille settings, " +
                                   brailleFile(printer) + ": " + std::strerror(errno)};
     }
     for (const auto& [key, value] : *values) {
-        if (std::optional<std::string> problem = settingProblem(key, value)) {
+        if (std::optional<std::string> problem = this->problem(key, value)) {
             return {std::nullopt, "The embosser's Braille settings in " + brailleFile(printer) +
                                       " are no longer good: " + *problem};
         }

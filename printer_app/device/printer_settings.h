@@ -13,9 +13,8 @@
 #include <string>
 #include <vector>
 
-// The folder the saved settings go to: the application's spool folder. Set once, before the
-// server runs.
-void setSettingsFolder(const std::string& folder);
+#include "application/ranked_mutex.h"
+#include "braille/braille_tables.h"
 
 // A key edited here, and what the settings form says of it.
 struct EditableSetting {
@@ -43,21 +42,9 @@ using SettingValues = std::map<std::string, std::string>;
 inline constexpr const char* pauseCommandKey = "pausecommand";
 std::optional<std::string> copiesWithoutPause(const SettingValues& values);
 
-// The file a job reads its settings from: the printer's saved settings once there are any, else
-// configFile (the device URI's config=, empty for none).
-std::string settingsFileInEffect(pappl_printer_t* printer, const std::string& configFile);
 
-// The editable keys of the settings in effect; a file that cannot be read gives none.
-SettingValues settingsInEffect(pappl_printer_t* printer);
 
-// What is wrong with a value for key, as the configuration reader would say it; nothing when
-// the reader takes it as written. An empty value is always good: it leaves the key out.
-std::optional<std::string> settingProblem(const std::string& key, const std::string& value);
 
-// Saves values as the printer's settings, whole or not at all: the lines of the file in effect
-// that set no editable key are kept, the editable keys are written after them, and the
-// translator's options go to their own file. Says what failed.
-std::optional<std::string> saveSettings(pappl_printer_t* printer, const SettingValues& values);
 
 // The Braille a printer's jobs are translated into: the saved choices, and where there are
 // none, the server's table and the usual page format.
@@ -67,17 +54,56 @@ struct BrailleChoice {
     int linesPerPage;
 };
 
-// The choice of values (a key left out, empty, or not a count the paper takes, takes its
-// default).
-BrailleChoice brailleChoice(const SettingValues& values);
 
-// The printer's choice in effect; nothing, with why, when its file cannot be read or holds a
-// value no longer good (a table since removed).
 struct BrailleInEffect {
     std::optional<BrailleChoice> choice;
     std::string problem;
 };
-BrailleInEffect brailleInEffect(pappl_printer_t* printer);
+
+// The settings of the printers, kept in the application's spool folder.
+class PrinterSettings {
+public:
+    explicit PrinterSettings(BrailleTables& tables) : tables_(tables) {}
+
+    // The folder the saved settings go to: the application's spool folder. Set once, before
+    // the server runs.
+    void setFolder(const std::string& folder);
+
+    // The file a job reads its settings from: the printer's saved settings once there are any,
+    // else configFile (the device URI's config=, empty for none).
+    std::string fileInEffect(pappl_printer_t* printer, const std::string& configFile) const;
+
+    // The editable keys of the settings in effect; a file that cannot be read gives none.
+    SettingValues inEffect(pappl_printer_t* printer) const;
+
+    // What is wrong with a value for key, as the configuration reader would say it; nothing
+    // when the reader takes it as written. An empty value is always good: it leaves the key
+    // out.
+    std::optional<std::string> problem(const std::string& key, const std::string& value);
+
+    // Saves values as the printer's settings, whole or not at all: the lines of the file in
+    // effect that set no editable key are kept, the editable keys are written after them, and
+    // the translator's options go to their own file. Says what failed.
+    std::optional<std::string> save(pappl_printer_t* printer, const SettingValues& values);
+
+    // The choice of values (a key left out, empty, or not a count the paper takes, takes its
+    // default).
+    BrailleChoice brailleChoice(const SettingValues& values);
+
+    // The printer's choice in effect; nothing, with why, when its file cannot be read or holds
+    // a value no longer good (a table since removed).
+    BrailleInEffect brailleInEffect(pappl_printer_t* printer);
+
+private:
+    std::string savedFile(pappl_printer_t* printer) const;
+    std::string brailleFile(pappl_printer_t* printer) const;
+    std::optional<SettingValues> readBraille(pappl_printer_t* printer) const;
+
+    BrailleTables& tables_;
+    std::string folder_;
+    // Two saves at once would each read the file the other is replacing.
+    RankedMutex saving{LockRank::settingsSave, "the save of a printer's settings"};
+};
 
 // The translator's options for a choice, in tactwrap's hands passed on as they are.
 std::vector<std::string> translatorOptions(const BrailleChoice& choice);

@@ -170,12 +170,13 @@ bool printOnItsLine(Application& application, pappl_job_t* job, pappl_device_t* 
     ProgressRecord progress(job, application.queue.jobCopies(job), folder.path());
     // Settings saved on the web take the place of the device URI's config= file.
     DeviceUri inEffect = *target;
-    inEffect.settingsFile = settingsFileInEffect(papplJobGetPrinter(job), target->settingsFile);
+    inEffect.settingsFile = application.settings.fileInEffect(papplJobGetPrinter(job),
+                                                              target->settingsFile);
     if (std::optional<std::string> why = writeSettings(inEffect, folder)) {
         return fails(*why);
     }
     // No child runs on Braille settings that cannot be read.
-    const BrailleInEffect braille = brailleInEffect(papplJobGetPrinter(job));
+    const BrailleInEffect braille = application.settings.brailleInEffect(papplJobGetPrinter(job));
     if (!braille.choice) return fails(braille.problem);
     JobStop stop(application.jobStops, job);
     const Document document =

@@ -130,7 +130,7 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data) {
     application.saves.keepIn(system, stateFilePath(appName));
     application.queue.startWhenRunning(system);
     // The application's own pages; settings saved there are kept beside the jobs.
-    setSettingsFolder(spool.empty() ? papplGetTempDir() : spool);
+    application.settings.setFolder(spool.empty() ? papplGetTempDir() : spool);
     addWebPages(system, application);
     return system;
 }

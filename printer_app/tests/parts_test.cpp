@@ -104,9 +104,11 @@ TEST(PrinterAppParts, SettingsAreCheckedAsTheConfigurationReaderReadsThem) {
         {"linesperpage", "30", "At most 29 lines fit on a page: the embosser's paper is 11.5 inches"},
         {"linesperpage", "2.5", "Give a whole number of lines, such as 25"},
     };
+    BrailleTables tables;
+    PrinterSettings settings(tables);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
-        std::optional<std::string> problem = settingProblem(c.key, c.value);
+        std::optional<std::string> problem = settings.problem(c.key, c.value);
         ASSERT_EQ(problem.has_value(), c.problem != nullptr) << problem.value_or("");
         if (problem) {
             EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
@@ -184,11 +186,13 @@ TEST(PrinterAppParts, BrailleTablesAreOfferedByTheirNames) {
     }
 
     // The installed ones, from liblouis's own metadata.
-    ASSERT_TRUE(installedTable("de-g0.utb").has_value());
-    EXPECT_EQ(installedTable("de-g0.utb")->label, "German, uncontracted");
-    ASSERT_TRUE(installedTable(defaultBrailleTable).has_value());
-    EXPECT_EQ(installedTable(defaultBrailleTable)->label.rfind("English, U.S., contracted", 0), 0u);
-    EXPECT_FALSE(installedTable("").has_value());
+    BrailleTables tables;
+    ASSERT_TRUE(tables.installedTable("de-g0.utb").has_value());
+    EXPECT_EQ(tables.installedTable("de-g0.utb")->label, "German, uncontracted");
+    ASSERT_TRUE(tables.installedTable(defaultBrailleTable).has_value());
+    EXPECT_EQ(tables.installedTable(defaultBrailleTable)->label.rfind("English, U.S., contracted", 0),
+              0u);
+    EXPECT_FALSE(tables.installedTable("").has_value());
 
     struct Case {
         const char* locale;
@@ -230,18 +234,21 @@ TEST(PrinterAppParts, BrailleTablesAreOfferedByTheirNames) {
 
 // The Braille reaches the translator as its options, the defaults where nothing was chosen.
 TEST(PrinterAppParts, TheBrailleChoiceBecomesTheTranslatorsOptions) {
-    EXPECT_EQ(translatorOptions(brailleChoice({})),
-              (std::vector<std::string>{"/TAB:" + serverDefaultTable(), "/CPL:40", "/LPP:25"}));
-    EXPECT_EQ(translatorOptions(brailleChoice({{"brailletable", "/x/de-g0.utb"},
-                                               {"cellsperline", "32"},
-                                               {"linesperpage", ""}})),
+    BrailleTables tables;
+    PrinterSettings settings(tables);
+    const std::string serverDefault = tables.serverDefault();
+    EXPECT_EQ(translatorOptions(settings.brailleChoice({})),
+              (std::vector<std::string>{"/TAB:" + serverDefault, "/CPL:40", "/LPP:25"}));
+    EXPECT_EQ(translatorOptions(settings.brailleChoice({{"brailletable", "/x/de-g0.utb"},
+                                                        {"cellsperline", "32"},
+                                                        {"linesperpage", ""}})),
               (std::vector<std::string>{"/TAB:/x/de-g0.utb", "/CPL:32", "/LPP:25"}));
     // A damaged file's counts, which the printer's page shows the table of, are no choice.
     for (const char* damaged : {"x", "99999999999", "0", "9999", "-3"}) {
         SCOPED_TRACE(damaged);
-        EXPECT_EQ(translatorOptions(brailleChoice({{"cellsperline", damaged},
-                                                   {"linesperpage", damaged}})),
-                  (std::vector<std::string>{"/TAB:" + serverDefaultTable(), "/CPL:40", "/LPP:25"}));
+        EXPECT_EQ(translatorOptions(settings.brailleChoice({{"cellsperline", damaged},
+                                                            {"linesperpage", damaged}})),
+                  (std::vector<std::string>{"/TAB:" + serverDefault, "/CPL:40", "/LPP:25"}));
     }
 }
 

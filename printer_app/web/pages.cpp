@@ -78,7 +78,7 @@ std::string printerDetails(Application& application, pappl_client_t* client,
            escaped(printerStateText(application, printer)) +
            "</p>\n<dl>\n<dt>Device</dt><dd>" + escaped(deviceOf(printer)) +
            "</dd>\n<dt>Model</dt><dd>" + escaped(modelOf(printer)) + "</dd>\n</dl>\n" +
-           heading(level, "Settings in effect") + settingsSummary(printer) + "<p><a href=\"" +
+           heading(level, "Settings in effect") + settingsSummary(application, printer) + "<p><a href=\"" +
            printerPath(printer, "/settings") + "\">Change the settings of " + name + "</a></p>\n" +
            heading(level, "Jobs") + jobsTable(application, client, printer);
 }

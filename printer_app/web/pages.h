@@ -7,6 +7,8 @@
 
 #include "page.h"
 
+struct Application;
+
 // application: the Application.
 bool homePage(pappl_client_t* client, void* application);
 bool printerPage(pappl_client_t* client, void* application);
@@ -19,4 +21,4 @@ bool addPage(pappl_client_t* client, void* application);
 FieldProblems addFormProblems(const std::string& name, const std::string& device);
 
 // The settings in effect, as the printer's page lists them.
-std::string settingsSummary(pappl_printer_t* printer);
+std::string settingsSummary(Application& application, pappl_printer_t* printer);

@@ -27,20 +27,21 @@ struct Parity {
 };
 constexpr Parity parities[] = {{"", "Not set"}, {"0", "None"}, {"1", "Odd"}, {"2", "Even"}};
 
-std::string tableInWords(const std::string& file) {
-    const std::optional<BrailleTable> table = installedTable(file);
+std::string tableInWords(BrailleTables& tables, const std::string& file) {
+    const std::optional<BrailleTable> table = tables.installedTable(file);
     return table ? table->label : file + " (not installed)";
 }
 
-std::string defaultTableInWords() {
-    return "This server's default: " + tableInWords(serverDefaultTable());
+std::string defaultTableInWords(BrailleTables& tables) {
+    return "This server's default: " + tableInWords(tables, tables.serverDefault());
 }
 
-std::string shown(const EditableSetting& field, const SettingValues& values) {
+std::string shown(BrailleTables& tables, const EditableSetting& field,
+                  const SettingValues& values) {
     auto found = values.find(field.key);
     const std::string value = found == values.end() ? "" : found->second;
     if (field.kind == Kind::brailleTable) {
-        return value.empty() ? defaultTableInWords() : tableInWords(value);
+        return value.empty() ? defaultTableInWords(tables) : tableInWords(tables, value);
     }
     if (field.kind == Kind::cells || field.kind == Kind::lines) {
         if (!value.empty()) return value;
@@ -58,8 +59,9 @@ std::string shown(const EditableSetting& field, const SettingValues& values) {
 }
 
 // note: what the settings in effect mean for the jobs, said beside the field.
-std::string fieldHtml(const EditableSetting& field, const std::string& value,
-                      const FieldProblems& problems, const std::string& note) {
+std::string fieldHtml(BrailleTables& tables, const EditableSetting& field,
+                      const std::string& value, const FieldProblems& problems,
+                      const std::string& note) {
     const std::string key = field.key;
     const std::string describedBy = fieldDescribedBy(key, problems);
     std::string html = "<div class=\"field\">\n";
@@ -78,8 +80,8 @@ std::string fieldHtml(const EditableSetting& field, const std::string& value,
             html += "</select>\n";
         } else if (field.kind == Kind::brailleTable) {
             html += "<select id=\"" + key + "\" name=\"" + key + "\"" + describedBy +
-                    ">\n<option value=\"\">" + escaped(defaultTableInWords()) + "</option>\n";
-            for (const BrailleTable& table : installedTables()) {
+                    ">\n<option value=\"\">" + escaped(defaultTableInWords(tables)) + "</option>\n";
+            for (const BrailleTable& table : tables.installed()) {
                 html += "<option value=\"" + escaped(table.file) + "\"" +
                         (value == table.file ? " selected" : "") + ">" + escaped(table.label) +
                         "</option>\n";
@@ -105,15 +107,17 @@ std::string pauseNote(const SettingValues& values) {
     return copiesWithoutPause(values).value_or("");
 }
 
-std::string formHtml(pappl_client_t* client, pappl_printer_t* printer, const SettingValues& values,
+std::string formHtml(Application& application, pappl_client_t* client, pappl_printer_t* printer,
+                     const SettingValues& values,
                      const FieldProblems& problems) {
     std::string html = "<form action=\"/settings\" method=\"post\">\n" + formToken(client) +
                        "<input type=\"hidden\" name=\"id\" value=\"" +
                        std::to_string(papplPrinterGetID(printer)) + "\">\n";
-    const std::string note = pauseNote(settingsInEffect(printer));
+    const std::string note = pauseNote(application.settings.inEffect(printer));
     for (const EditableSetting& field : editableSettings()) {
         auto found = values.find(field.key);
-        html += fieldHtml(field, found == values.end() ? "" : found->second, problems,
+        html += fieldHtml(application.braille, field,
+                          found == values.end() ? "" : found->second, problems,
                           isPauseCommand(field) ? note : "");
     }
     return html + "<button type=\"submit\">Save settings</button>\n</form>\n";
@@ -135,18 +139,18 @@ std::string settingsTitle(pappl_printer_t* printer) {
 
 }  // namespace
 
-std::string settingsSummary(pappl_printer_t* printer) {
-    const SettingValues values = settingsInEffect(printer);
+std::string settingsSummary(Application& application, pappl_printer_t* printer) {
+    const SettingValues values = application.settings.inEffect(printer);
     const std::string note = pauseNote(values);
     std::string html = "<dl>\n";
     for (const EditableSetting& field : editableSettings()) {
-        const std::string value = shown(field, values);
+        const std::string value = shown(application.braille, field, values);
         html += std::string("<dt>") + field.label + "</dt><dd>" +
                 escaped(isPauseCommand(field) && !note.empty() ? value + ". " + note : value) +
                 "</dd>\n";
     }
     // Pictures are read in the table's language where Tesseract has its data.
-    const LanguageAnswer language = recognitionLanguageOf(brailleChoice(values).table);
+    const LanguageAnswer language = recognitionLanguageOf(application.settings.brailleChoice(values).table);
     html += "<dt>Pictures are read as</dt><dd>" +
             escaped(language.problem.empty() ? languageName(language.language) + " text"
                                              : "Cannot tell: " + language.problem) +
@@ -155,7 +159,8 @@ std::string settingsSummary(pappl_printer_t* printer) {
 }
 
 bool settingsPage(pappl_client_t* client, void* data) {
-    AdminLogin& login = static_cast<Application*>(data)->login;
+    Application& application = *static_cast<Application*>(data);
+    AdminLogin& login = application.login;
     Form form(client);
     pappl_printer_t* printer = printerOf(client, form["id"]);
     if (!printer) {
@@ -170,14 +175,18 @@ bool settingsPage(pappl_client_t* client, void* data) {
                                  "administrator: on this computer itself, or logged in.</p>\n";
         return respond(login, client, HTTP_STATUS_OK,
                        page(login, client, settingsTitle(printer),
-                            note + formHtml(client, printer, settingsInEffect(printer), {}) + back));
+                            note + formHtml(application, client, printer,
+                                            application.settings.inEffect(printer), {}) +
+                                back));
     }
     if (!form.genuine(client)) return respondFormOutOfDate(login, client);
     if (!authorizedToChange(login, client)) return true;
     const SettingValues values = posted(form);
     FieldProblems problems;
     for (const auto& [key, value] : values) {
-        if (std::optional<std::string> problem = settingProblem(key, value)) problems[key] = *problem;
+        if (std::optional<std::string> problem = application.settings.problem(key, value)) {
+            problems[key] = *problem;
+        }
     }
     std::string message;
     http_status_t status = HTTP_STATUS_OK;
@@ -185,7 +194,7 @@ bool settingsPage(pappl_client_t* client, void* data) {
         status = HTTP_STATUS_BAD_REQUEST;
         message = "<p role=\"alert\" class=\"error\">The settings were not saved: correct the "
                   "values marked as errors.</p>\n";
-    } else if (std::optional<std::string> failed = saveSettings(printer, values)) {
+    } else if (std::optional<std::string> failed = application.settings.save(printer, values)) {
         status = HTTP_STATUS_SERVER_ERROR;
         message = "<p role=\"alert\" class=\"error\">The settings were not saved: " +
                   escaped(*failed) + "</p>\n";
@@ -194,5 +203,5 @@ bool settingsPage(pappl_client_t* client, void* data) {
     }
     return respond(login, client, status,
                    page(login, client, settingsTitle(printer),
-                        message + formHtml(client, printer, values, problems) + back));
+                        message + formHtml(application, client, printer, values, problems) + back));
 }

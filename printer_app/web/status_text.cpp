@@ -49,7 +49,7 @@ std::string printerStateText(Application& application, pappl_printer_t* printer)
         return problem->message;
     }
     if (papplPrinterGetState(printer) == IPP_PSTATE_STOPPED) return "Stopped";
-    const std::optional<std::string> noPause = copiesWithoutPause(settingsInEffect(printer));
+    const std::optional<std::string> noPause = copiesWithoutPause(application.settings.inEffect(printer));
     const auto withPauseNote = [&](const std::string& state) {
         return noPause ? state + ". " + *noPause : state;
     };
