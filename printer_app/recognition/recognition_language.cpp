@@ -9,10 +9,11 @@ constexpr const char* english = "eng";
 
 // liblouis names a table after its language's two-letter code (ISO 639-1); Tesseract names its
 // data after the three-letter one (ISO 639-2/T).
+// Arrays rather than pointers: the table is constant data from the start.
 struct Language {
-    const char* twoLetters;  // liblouis's
-    const char* tesseract;
-    const char* name;
+    char twoLetters[3];  // liblouis's
+    char tesseract[4];
+    char name[16];
 };
 
 constexpr Language languages[] = {
