@@ -21,6 +21,7 @@
 #include "application/application.h"
 #include "device/embosser_device.h"
 #include "pappl/command_line.h"
+#include "pappl/device_scheme.h"
 #include "pappl/driver.h"
 #include "pappl/system.h"
 #include "processes/application_end.h"

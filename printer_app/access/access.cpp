@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "access/admin_login.h"
-#include "application/application.h"
 #include "processes/application_end.h"
 
 namespace {
@@ -101,8 +100,7 @@ http_status_t authorizeRequest(AdminLogin& login, pappl_client_t* client) {
 
 }  // namespace
 
-http_status_t authorize(pappl_client_t* client, const char*, gid_t, void* data) {
-    AdminLogin& login = static_cast<Application*>(data)->login;
+http_status_t authorize(AdminLogin& login, pappl_client_t* client) {
     // An IPP request is being answered when PAPPL holds one; else it is one of the web pages,
     // which ask only before a change.
     if (papplClientGetRequest(client)) return authorizeRequest(login, client);

@@ -1,4 +1,4 @@
-// Who may do what: PAPPL's auth callback (papplSystemSetAuthCallback). PAPPL itself lets the
+// Who may do what: the answer of PAPPL's auth callback (pappl/system). PAPPL itself lets the
 // domain socket do everything and refuses another computer's unencrypted requests that need a
 // check (426, so that the client upgrades to TLS) before asking this. Here:
 // - the machine itself (loopback or the domain socket) administers without a login; another
@@ -10,7 +10,7 @@
 #pragma once
 
 #include <pappl/pappl.h>
-#include <sys/types.h>
 
-// data: the Application.
-http_status_t authorize(pappl_client_t* client, const char* group, gid_t groupId, void* data);
+class AdminLogin;
+
+http_status_t authorize(AdminLogin& login, pappl_client_t* client);

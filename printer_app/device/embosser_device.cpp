@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::string_view deviceScheme = "tactwrap";
+constexpr std::string_view deviceScheme = embosserScheme;
 constexpr std::string_view configQuery = "?config=";
 
 bool absolutePath(const std::string& path) { return path.size() >= 2 && path[0] == '/'; }
@@ -30,15 +30,6 @@ bool answersAsTerminal(const std::string& path) {
     bool terminal = isatty(fd) == 1;
     close(fd);
     return terminal;
-}
-
-bool listDevices(pappl_device_cb_t found, void* data, pappl_deverror_cb_t, void*) {
-    for (const std::string& device : serialDevices("/dev")) {
-        const std::string info = "Embosser on " + device;
-        const std::string uri = embosserDeviceUri(device);
-        if (found(info.c_str(), uri.c_str(), "", data)) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -117,26 +108,6 @@ void EmbosserDevices::close(pappl_device_t* device) {
     delete opened;
 }
 
-namespace {
-
-// PAPPL's device callbacks take no data of ours: the scheme reaches the devices through this,
-// set once before the system is made.
-EmbosserDevices* schemeDevices = nullptr;
-
-bool openDevice(pappl_device_t* device, const char* uri, const char*) {
-    return schemeDevices->open(device, uri);
-}
-
-void closeDevice(pappl_device_t* device) { schemeDevices->close(device); }
-
-// Nothing is read from or written to the line through PAPPL.
-ssize_t readDevice(pappl_device_t*, void*, size_t) { return -1; }
-ssize_t writeDevice(pappl_device_t*, const void*, size_t) { return -1; }
-
-pappl_preason_t deviceStatus(pappl_device_t*) { return PAPPL_PREASON_NONE; }
-
-}  // namespace
-
 std::optional<DeviceUri> parseDeviceUri(std::string_view uri) {
     if (uri.substr(0, deviceScheme.size()) != deviceScheme ||
         uri.substr(deviceScheme.size(), 1) != ":") {
@@ -178,13 +149,6 @@ std::vector<std::string> serialDevices(const std::string& devDir) {
     }
     std::sort(devices.begin(), devices.end());
     return devices;
-}
-
-void addEmbosserDeviceScheme(EmbosserDevices& devices) {
-    schemeDevices = &devices;
-    papplDeviceAddScheme(std::string(deviceScheme).c_str(), PAPPL_DEVTYPE_CUSTOM_LOCAL,
-                         listDevices, openDevice, closeDevice, readDevice, writeDevice,
-                         deviceStatus, nullptr);
 }
 
 const DeviceUri* EmbosserDevices::opened(pappl_device_t* device) {

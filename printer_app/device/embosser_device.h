@@ -15,6 +15,9 @@
 
 #include "application/ranked_mutex.h"
 
+// The scheme of the embosser's device URIs, which pappl/device_scheme opens.
+inline constexpr char embosserScheme[] = "tactwrap";
+
 struct DeviceUri {
     std::string device;        // the serial device the embosser is on
     std::string settingsFile;  // tactform.ini keys for this printer; empty: the defaults
@@ -81,8 +84,6 @@ private:
     std::map<std::string, DeviceProblem> problems;  // under problemsGuard, by device URI
 };
 
-// The scheme that opens the embosser's devices, which devices keeps; before the system is made.
-void addEmbosserDeviceScheme(EmbosserDevices& devices);
 
 // The settings file cannot be read, for the device check and the job alike.
 std::string unreadableSettingsMessage(const DeviceUri& target, const std::string& why);

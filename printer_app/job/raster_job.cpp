@@ -11,7 +11,6 @@
 #include "job/job_progress.h"
 #include "job/print_job.h"
 #include "job/raster_pages.h"
-#include "pappl/driver.h"
 #include "recognition/recognition_limits.h"
 
 namespace {
@@ -51,8 +50,9 @@ bool fails(pappl_job_t* job, RasterJob& raster, const std::string& message) {
     return failJob(raster.application, job, message);
 }
 
-bool startJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
-    Application& application = applicationOfJob(job);
+}  // namespace
+
+bool startRasterJob(Application& application, pappl_job_t* job) {
     auto raster = std::make_unique<RasterJob>(application);
     if (!raster->made()) {
         return failJob(application, job, "Cannot make a folder for the job's pages");
@@ -61,24 +61,23 @@ bool startJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
     return true;
 }
 
-bool startPage(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*, unsigned) {
+bool startRasterPage(pappl_job_t* job, const RasterHeader& header) {
     RasterJob* raster = rasterJob(job);
     if (!raster) return false;
-    if (std::optional<std::string> problem = raster->pages().startPage(options->header)) {
+    if (std::optional<std::string> problem = raster->pages().startPage(header)) {
         return fails(job, *raster, *problem);
     }
     return true;
 }
 
-bool writeLine(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned y,
-               const unsigned char* line) {
+bool writeRasterLine(pappl_job_t* job, unsigned y, const unsigned char* line) {
     RasterJob* raster = rasterJob(job);
     if (!raster) return false;
     raster->pages().writeLine(y, line);
     return true;
 }
 
-bool endPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
+bool endRasterPage(pappl_job_t* job) {
     RasterJob* raster = rasterJob(job);
     if (!raster) return false;
     if (std::optional<std::string> problem = raster->pages().endPage()) {
@@ -89,7 +88,7 @@ bool endPage(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
 
 // PAPPL ends every job it started, also one that it gave up itself (raster data it could not
 // read), so that the pages are removed whatever happened.
-bool endJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+bool endRasterJob(pappl_job_t* job, pappl_device_t* device) {
     std::unique_ptr<RasterJob> raster(rasterJob(job));
     papplJobSetData(job, nullptr);
     if (!raster || raster->failed) return false;
@@ -104,15 +103,7 @@ bool endJob(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
     return printPictureJob(raster->application, job, device, pages);
 }
 
-}  // namespace
-
-void useRasterJobs(pappl_pr_driver_data_t& data) {
-    data.rstartjob_cb = startJob;
-    data.rstartpage_cb = startPage;
-    data.rwriteline_cb = writeLine;
-    data.rendpage_cb = endPage;
-    data.rendjob_cb = endJob;
-    // PAPPL hands a client's 1-bit page on as it came but under a header of 8 bits, so a page
+void offerRasterPages(pappl_pr_driver_data_t& data) {    // PAPPL hands a client's 1-bit page on as it came but under a header of 8 bits, so a page
     // could not tell its own format: clients are offered 8-bit grey alone.
     data.raster_types = PAPPL_PWG_RASTER_TYPE_SGRAY_8;
     data.num_resolution = 1;

@@ -5,6 +5,19 @@
 
 #include <pappl/pappl.h>
 
-// Sets the driver's raster callbacks, and the raster pages clients are asked for: 8-bit grey
-// at the resolution the recognition reads best.
-void useRasterJobs(pappl_pr_driver_data_t& data);
+#include "job/raster_pages.h"
+
+struct Application;
+
+// The raster pages clients are asked for: 8-bit grey at the resolution the recognition reads
+// best.
+void offerRasterPages(pappl_pr_driver_data_t& data);
+
+// A raster job from its start to its end, as PAPPL's raster callbacks tell of it: its pages are
+// kept as the job's data. Each says whether the job goes on; a failure has said why.
+bool startRasterJob(Application& application, pappl_job_t* job);
+bool startRasterPage(pappl_job_t* job, const RasterHeader& header);
+bool writeRasterLine(pappl_job_t* job, unsigned y, const unsigned char* line);
+bool endRasterPage(pappl_job_t* job);
+// PAPPL ends every job it started, also one that it gave up itself.
+bool endRasterJob(pappl_job_t* job, pappl_device_t* device);

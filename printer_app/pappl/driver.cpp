@@ -43,6 +43,28 @@ bool printOtherJob(pappl_job_t* job, pappl_device_t* device, void* data) {
                     static_cast<const DocumentFormat*>(data)->kind);
 }
 
+bool rasterJobStarts(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*) {
+    return startRasterJob(applicationOfJob(job), job);
+}
+
+bool rasterPageStarts(pappl_job_t* job, pappl_pr_options_t* options, pappl_device_t*,
+                      unsigned) {
+    return startRasterPage(job, options->header);
+}
+
+bool rasterLineArrives(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned y,
+                       const unsigned char* line) {
+    return writeRasterLine(job, y, line);
+}
+
+bool rasterPageEnds(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t*, unsigned) {
+    return endRasterPage(job);
+}
+
+bool rasterJobEnds(pappl_job_t* job, pappl_pr_options_t*, pappl_device_t* device) {
+    return endRasterJob(job, device);
+}
+
 }  // namespace
 
 Application& applicationOfJob(pappl_job_t* job) {
@@ -80,7 +102,12 @@ bool embosserDriverData(pappl_system_t*, const char* name, const char*, const ch
     data->sides_default = PAPPL_SIDES_ONE_SIDED;
     // The translator lays the pages out upright; "none" is no orientation to IPP Everywhere.
     data->orient_default = IPP_ORIENT_PORTRAIT;
-    useRasterJobs(*data);
+    data->rstartjob_cb = rasterJobStarts;
+    data->rstartpage_cb = rasterPageStarts;
+    data->rwriteline_cb = rasterLineArrives;
+    data->rendpage_cb = rasterPageEnds;
+    data->rendjob_cb = rasterJobEnds;
+    offerRasterPages(*data);
     data->num_media = 1;
     data->media[0] = brailleMedia;
     data->num_source = 1;

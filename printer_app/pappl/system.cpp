@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <utility>
 
@@ -18,10 +19,10 @@
 #include "job/unexplained_abort.h"
 #include "pappl/announcement.h"
 #include "pappl/driver.h"
+#include "pappl/web_resources.h"
 #include "processes/group_stopper.h"
 #include "settings/integer.h"
 #include "state/state_file.h"
-#include "web/web_pages.h"
 
 const char appName[] = "tactwrap-printer-app";
 
@@ -74,13 +75,43 @@ bool takeServerLock() {
     return true;  // open until the process ends
 }
 
+// Every callback of the system is given the application as its data.
+Application& applicationOf(void* data) { return *static_cast<Application*>(data); }
+
 void onEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_event_t event,
              void* data) {
-    Application& application = *static_cast<Application*>(data);
+    Application& application = applicationOf(data);
     application.queue.noteJobEvent(job, event);
     application.queue.notePrinterEvent(event);
     application.jobStops.stopCancelledJob(job, event);
     application.aborts.name(printer, job, event);
+}
+
+http_status_t authorizeClient(pappl_client_t* client, const char*, gid_t, void* data) {
+    return authorize(applicationOf(data).login, client);
+}
+
+bool saveState(pappl_system_t* system, void* data) {
+    return applicationOf(data).saves.saveNow(system);
+}
+
+bool retryFailedSave(pappl_system_t*, void* data) {
+    return applicationOf(data).saves.retryFailedSave();
+}
+
+bool startQueue(pappl_system_t* system, void* data) {
+    applicationOf(data).queue.startThread(system);
+    return false;  // once
+}
+
+// A Shutdown-All-Printers request that did not pass the access callback (one sent over the
+// domain socket by a client of the server's own user; the `shutdown` sub-command sends SIGTERM
+// instead) is seen from the run loop's timers. PAPPL leaves its loop before it runs them when no
+// job is active, and nothing of its public API tells of that moment.
+bool watchForShutdown(pappl_system_t* system, void*) {
+    if (!papplSystemIsShutdown(system)) return true;
+    endOnRequest();
+    return false;
 }
 
 }  // namespace
@@ -120,15 +151,19 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data) {
     papplSystemSetPrinterDrivers(system, 1, &application.driver, driverForDevice,
                                  announceAddedPrinter, embosserDriverData, &application);
     if (const char* group = option("admin-group")) papplSystemSetAdminGroup(system, group);
-    papplSystemSetAuthCallback(system, "Basic", authorize, &application);
+    papplSystemSetAuthCallback(system, "Basic", authorizeClient, &application);
     papplSystemAddListeners(system, option("listen-hostname"));
     addFilters(system);
     papplSystemSetMIMECallback(system, typeOfDocument, nullptr);
     papplSystemSetEventCallback(system, onEvent, &application);
     application.end.watch(system);
+    papplSystemAddTimerCallback(system, std::time(nullptr), 1, watchForShutdown, nullptr);
     // The printers are made as the state is read, so the drivers (set above) come first.
     application.saves.keepIn(system, stateFilePath(appName));
-    application.queue.startWhenRunning(system);
+    papplSystemSetSaveCallback(system, saveState, &application);
+    papplSystemAddTimerCallback(system, 0, KeptState::retrySeconds, retryFailedSave,
+                                &application);
+    papplSystemAddTimerCallback(system, 0, 0, startQueue, &application);
     // The application's own pages; settings saved there are kept beside the jobs.
     application.settings.setFolder(spool.empty() ? papplGetTempDir() : spool);
     addWebPages(system, application);

@@ -90,15 +90,6 @@ void* ApplicationEnd::awaitStopSignal(void* end) {
     return nullptr;
 }
 
-// A Shutdown-All-Printers request that did not pass the access callback (one sent over the
-// domain socket by a client of the server's own user; the `shutdown` sub-command sends SIGTERM
-// instead) is seen from the run loop's timers. PAPPL leaves its loop before it runs them when no
-// job is active, and nothing of its public API tells of that moment.
-bool ApplicationEnd::watchForShutdown(pappl_system_t* system, void*) {
-    if (!papplSystemIsShutdown(system)) return true;
-    endOnRequest();
-    return false;
-}
 
 void blockStopSignals() {
     const sigset_t signals = stopSignals();
@@ -109,7 +100,6 @@ void ApplicationEnd::watch(pappl_system_t* system) {
     system_ = system;
     pthread_t thread;
     if (pthread_create(&thread, nullptr, awaitStopSignal, this) == 0) pthread_detach(thread);
-    papplSystemAddTimerCallback(system, std::time(nullptr), 1, watchForShutdown, nullptr);
 }
 
 void endOnRequest() { kill(getpid(), SIGTERM); }

@@ -31,8 +31,7 @@ public:
     ApplicationEnd(const ApplicationEnd&) = delete;
     ApplicationEnd& operator=(const ApplicationEnd&) = delete;
 
-    // Starts the watcher of the signals, and one of the run loop for a Shutdown-All-Printers
-    // request from the domain socket.
+    // Starts the watcher of the signals.
     void watch(pappl_system_t* system);
 
     // Whether the application is ending: no job starts from then on.
@@ -40,7 +39,6 @@ public:
 
 private:
     static void* awaitStopSignal(void* end);
-    static bool watchForShutdown(pappl_system_t* system, void* end);
     void endOnce();
     void endTheApplication();
 

@@ -266,13 +266,11 @@ void JobQueue::run() {
     }
 }
 
-bool JobQueue::startWorker(pappl_system_t* system, void* data) {
-    auto* queue = static_cast<JobQueue*>(data);
-    queue->system_ = system;
-    if (!queue->threads_.start([](void* q) { static_cast<JobQueue*>(q)->run(); }, queue)) {
+void JobQueue::startThread(pappl_system_t* system) {
+    system_ = system;
+    if (!threads_.start([](void* q) { static_cast<JobQueue*>(q)->run(); }, this)) {
         papplLog(system, PAPPL_LOGLEVEL_FATAL, "Cannot start the queue's thread.");
     }
-    return false;  // once
 }
 
 LineView JobQueue::viewOf(const std::string& line) {
@@ -353,10 +351,6 @@ std::optional<QueuePlace> JobQueue::queuePlace(pappl_job_t* job) {
         momentary = momentary || std::find(jobs.begin(), jobs.end(), job) != jobs.end();
     }
     return QueuePlace{found->second.order, held && !momentary};
-}
-
-void JobQueue::startWhenRunning(pappl_system_t* system) {
-    papplSystemAddTimerCallback(system, 0, 0, startWorker, this);
 }
 
 void JobQueue::stop() {

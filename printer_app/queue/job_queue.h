@@ -75,7 +75,7 @@ public:
     // Runs the queue's thread, one of the application's counted threads (system_threads.h),
     // from the moment the system runs (a timer starts it) until stop(), which the application
     // calls before PAPPL frees the system.
-    void startWhenRunning(pappl_system_t* system);
+    void startThread(pappl_system_t* system);
     void stop();
 
     // The application ends: no job takes a line from now on.
@@ -106,7 +106,6 @@ private:
         Clock::time_point since;
     };
 
-    static bool startWorker(pappl_system_t* system, void* queue);
     void run();
     void startRestoredPrinters();
     void holdAllButTheFirst(pappl_printer_t* printer);

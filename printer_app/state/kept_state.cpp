@@ -20,9 +20,6 @@
 
 namespace {
 
-// How often a save that failed (a full disk) is tried again.
-constexpr int retrySeconds = 5;
-
 template <typename Getter, typename Owner>
 std::string text(Getter get, Owner* owner) {
     char buffer[1024] = "";
@@ -109,10 +106,6 @@ SavedState KeptState::stateOf(pappl_system_t* system) {
     return collected.state;
 }
 
-bool KeptState::save(pappl_system_t* system, void* kept) {
-    return static_cast<KeptState*>(kept)->saveLocked(system);
-}
-
 bool KeptState::saveLocked(pappl_system_t* system) {
     RankedLock lock(saveGuard);
     const std::string written = stateText(stateOf(system));
@@ -130,15 +123,14 @@ bool KeptState::saveLocked(pappl_system_t* system) {
 
 // PAPPL saves only when something changes: a save that failed is tried again until the disk
 // takes it. Timers run under the system's lock, so the save runs in a thread of its own.
-bool KeptState::retryFailedSave(pappl_system_t*, void* data) {
-    auto* kept = static_cast<KeptState*>(data);
+bool KeptState::retryFailedSave() {
     // Once the application ends, its threads have been waited for; none starts again.
-    if (kept->end_.isEnding()) return false;
-    if (kept->lastSaveFailed) {
-        kept->threads_.start([](void* k) {
+    if (end_.isEnding()) return false;
+    if (lastSaveFailed) {
+        threads_.start([](void* k) {
             auto* self = static_cast<KeptState*>(k);
             self->saveLocked(self->system_);
-        }, kept);
+        }, this);
     }
     return true;
 }
@@ -274,8 +266,6 @@ void KeptState::keepIn(pappl_system_t* system, const std::string& path) {
         }
         if (state) restore(system, *state);
     }
-    papplSystemSetSaveCallback(system, save, this);
-    papplSystemAddTimerCallback(system, 0, retrySeconds, retryFailedSave, this);
 }
 
 bool KeptState::saveNow(pappl_system_t* system) {

@@ -25,7 +25,7 @@ public:
     KeptState(const KeptState&) = delete;
     KeptState& operator=(const KeptState&) = delete;
 
-    // Loads the state at path into the system and saves there from now on. A state that cannot
+    // Loads the state at path into the system, to be saved there from now on. A state that cannot
     // be read is kept aside as <path>.unreadable-<time> and the system starts without it. The
     // drivers must be known first: the printers are made as the state is read. A job that was
     // printing when the application ended is ended with the copy it got to (job_progress.h);
@@ -37,9 +37,13 @@ public:
     // when it could not.
     bool saveNow(pappl_system_t* system);
 
+    // PAPPL saves only when something changes: a save that failed is tried again, every
+    // retrySeconds, until the disk takes it, in a thread of its own, as the timers run under
+    // the system's lock. False once the application ends.
+    static constexpr int retrySeconds = 5;
+    bool retryFailedSave();
+
 private:
-    static bool save(pappl_system_t* system, void* kept);
-    static bool retryFailedSave(pappl_system_t* system, void* kept);
     bool saveLocked(pappl_system_t* system);
     SavedState stateOf(pappl_system_t* system);
     void restore(pappl_system_t* system, const SavedState& state);

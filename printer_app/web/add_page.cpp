@@ -67,8 +67,7 @@ FieldProblems addFormProblems(const std::string& name, const std::string& device
     return problems;
 }
 
-bool addPage(pappl_client_t* client, void* data) {
-    Application& application = *static_cast<Application*>(data);
+bool addPage(Application& application, pappl_client_t* client) {
     AdminLogin& login = application.login;
     const pappl_pr_driver_t* driver = &application.driver;
     constexpr const char* title = "Add an embosser";

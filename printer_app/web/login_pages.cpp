@@ -104,8 +104,8 @@ std::string loginUnavailable(AdminLogin& login, pappl_client_t* client) {
 
 }  // namespace
 
-bool passwordPage(pappl_client_t* client, void* data) {
-    AdminLogin& login = static_cast<Application*>(data)->login;
+bool passwordPage(Application& application, pappl_client_t* client) {
+    AdminLogin& login = application.login;
     Form form(client);
     if (!isFromThisMachine(client)) {
         return answerPassword(
@@ -143,8 +143,8 @@ bool passwordPage(pappl_client_t* client, void* data) {
                               passwordForm(client, {}));
 }
 
-bool loginPage(pappl_client_t* client, void* data) {
-    AdminLogin& login = static_cast<Application*>(data)->login;
+bool loginPage(Application& application, pappl_client_t* client) {
+    AdminLogin& login = application.login;
     Form form(client);
     const std::string unavailable = loginUnavailable(login, client);
     if (!unavailable.empty()) {
@@ -190,8 +190,8 @@ bool loginPage(pappl_client_t* client, void* data) {
 
 // Logging out is the navigation's button, which posts here. A page loaded from this address
 // only says whether a session is open: loading a page ends nothing.
-bool logoutPage(pappl_client_t* client, void* data) {
-    AdminLogin& login = static_cast<Application*>(data)->login;
+bool logoutPage(Application& application, pappl_client_t* client) {
+    AdminLogin& login = application.login;
     Form form(client);
     if (papplClientGetMethod(client) != HTTP_STATE_POST) {
         const std::string content =

@@ -99,9 +99,9 @@ void addPrinterSection(pappl_printer_t* printer, void* data) {
 
 }  // namespace
 
-bool homePage(pappl_client_t* client, void* data) {
-    AdminLogin& login = static_cast<Application*>(data)->login;
-    HomePage home{*static_cast<Application*>(data), client, ""};
+bool homePage(Application& application, pappl_client_t* client) {
+    AdminLogin& login = application.login;
+    HomePage home{application, client, ""};
     papplSystemIteratePrinters(papplClientGetSystem(client), addPrinterSection, &home);
     const std::string content =
         home.html.empty()
@@ -110,32 +110,32 @@ bool homePage(pappl_client_t* client, void* data) {
     return respond(login, client, HTTP_STATUS_OK, page(login, client, "Embossers", content, "/"));
 }
 
-bool printerPage(pappl_client_t* client, void* data) {
-    AdminLogin& login = static_cast<Application*>(data)->login;
+bool printerPage(Application& application, pappl_client_t* client) {
+    AdminLogin& login = application.login;
     Form form(client);
     pappl_printer_t* printer = printerOf(client, form["id"]);
     if (!printer) {
         return respondRefused(login, client, HTTP_STATUS_NOT_FOUND, "There is no such embosser.");
     }
     const std::string content =
-        liveNote + printerDetails(*static_cast<Application*>(data), client, printer, 2);
+        liveNote + printerDetails(application, client, printer, 2);
     return respond(login, client, HTTP_STATUS_OK,
                    page(login, client, papplPrinterGetName(printer), content));
 }
 
-bool statusText(pappl_client_t* client, void* data) {
-    AdminLogin& login = static_cast<Application*>(data)->login;
+bool statusText(Application& application, pappl_client_t* client) {
+    AdminLogin& login = application.login;
     Form form(client);
     pappl_printer_t* printer = printerOf(client, form["id"]);
     if (!printer) {
         return respond(login, client, HTTP_STATUS_NOT_FOUND, "No such embosser\n", "text/plain");
     }
     return respond(login, client, HTTP_STATUS_OK,
-                   printerStateText(*static_cast<Application*>(data), printer), "text/plain");
+                   printerStateText(application, printer), "text/plain");
 }
 
-bool cancelJob(pappl_client_t* client, void* data) {
-    AdminLogin& login = static_cast<Application*>(data)->login;
+bool cancelJob(Application& application, pappl_client_t* client) {
+    AdminLogin& login = application.login;
     if (papplClientGetMethod(client) != HTTP_STATE_POST) {
         return respondRefused(login, client, HTTP_STATUS_METHOD_NOT_ALLOWED,
                               "Cancel a job with its button.");

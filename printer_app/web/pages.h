@@ -1,4 +1,4 @@
-// The pages' handlers, registered by addWebPages (web_pages.cpp).
+// The pages' handlers, registered by pappl/web_resources.
 #pragma once
 
 #include <pappl/pappl.h>
@@ -9,13 +9,12 @@
 
 struct Application;
 
-// application: the Application.
-bool homePage(pappl_client_t* client, void* application);
-bool printerPage(pappl_client_t* client, void* application);
-bool statusText(pappl_client_t* client, void* application);
-bool cancelJob(pappl_client_t* client, void* application);
-bool settingsPage(pappl_client_t* client, void* application);
-bool addPage(pappl_client_t* client, void* application);
+bool homePage(Application& application, pappl_client_t* client);
+bool printerPage(Application& application, pappl_client_t* client);
+bool statusText(Application& application, pappl_client_t* client);
+bool cancelJob(Application& application, pappl_client_t* client);
+bool settingsPage(Application& application, pappl_client_t* client);
+bool addPage(Application& application, pappl_client_t* client);
 
 // What is wrong with the add page's name and serial line, by field.
 FieldProblems addFormProblems(const std::string& name, const std::string& device);

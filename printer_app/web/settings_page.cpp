@@ -158,8 +158,7 @@ std::string settingsSummary(Application& application, pappl_printer_t* printer) 
     return html + "</dl>\n";
 }
 
-bool settingsPage(pappl_client_t* client, void* data) {
-    Application& application = *static_cast<Application*>(data);
+bool settingsPage(Application& application, pappl_client_t* client) {
     AdminLogin& login = application.login;
     Form form(client);
     pappl_printer_t* printer = printerOf(client, form["id"]);

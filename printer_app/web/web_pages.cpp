@@ -1,9 +1,7 @@
 #include "web_pages.h"
 
 #include "application/application.h"
-#include "login_pages.h"
 #include "page.h"
-#include "pages.h"
 
 namespace {
 
@@ -63,33 +61,16 @@ constexpr const char* statusScript = R"(document.addEventListener('DOMContentLoa
 });
 )";
 
+}  // namespace
+
 // Served by the pages' own respond(), not as PAPPL's resource strings, whose answers would
 // repeat the session cookie without its attributes (admin_login.h).
-bool styleSheetText(pappl_client_t* client, void* data) {
-    AdminLogin& login = static_cast<Application*>(data)->login;
+bool styleSheetText(Application& application, pappl_client_t* client) {
+    AdminLogin& login = application.login;
     return respond(login, client, HTTP_STATUS_OK, styleSheet, "text/css");
 }
 
-bool statusScriptText(pappl_client_t* client, void* data) {
-    AdminLogin& login = static_cast<Application*>(data)->login;
+bool statusScriptText(Application& application, pappl_client_t* client) {
+    AdminLogin& login = application.login;
     return respond(login, client, HTTP_STATUS_OK, statusScript, "text/javascript");
-}
-
-}  // namespace
-
-void addWebPages(pappl_system_t* system, Application& application) {
-    papplSystemAddResourceCallback(system, "/tactwrap.css", "text/css", styleSheetText,
-                                   &application);
-    papplSystemAddResourceCallback(system, "/tactwrap.js", "text/javascript", statusScriptText,
-                                   &application);
-    papplSystemAddResourceCallback(system, "/", "text/html", homePage, &application);
-    papplSystemAddResourceCallback(system, "/printer", "text/html", printerPage, &application);
-    papplSystemAddResourceCallback(system, "/status", "text/plain", statusText, &application);
-    papplSystemAddResourceCallback(system, "/settings", "text/html", settingsPage, &application);
-    papplSystemAddResourceCallback(system, "/add", "text/html", addPage,
-                                   &application);
-    papplSystemAddResourceCallback(system, "/cancel", "text/html", cancelJob, &application);
-    papplSystemAddResourceCallback(system, "/password", "text/html", passwordPage, &application);
-    papplSystemAddResourceCallback(system, "/login", "text/html", loginPage, &application);
-    papplSystemAddResourceCallback(system, "/logout", "text/html", logoutPage, &application);
 }

@@ -1,11 +1,10 @@
-// The application's own web pages, served in place of PAPPL's: what the embosser is doing, its
-// jobs, its settings, and adding one. Viewing is open to all; a change is made only by a client
-// PAPPL authorizes for administration (or, to cancel a job, by its owner), as over IPP.
+// The style sheet and the script every page of the application loads; the pages themselves are
+// in pages.h and login_pages.h, registered with PAPPL by pappl/web_resources.
 #pragma once
 
 #include <pappl/pappl.h>
 
 struct Application;
 
-// A printer added on the web gets the application's driver.
-void addWebPages(pappl_system_t* system, Application& application);
+bool styleSheetText(Application& application, pappl_client_t* client);
+bool statusScriptText(Application& application, pappl_client_t* client);
