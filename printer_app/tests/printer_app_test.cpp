@@ -1067,7 +1067,8 @@ TEST_F(PrinterApp, APausedPrinterStaysPausedThroughARestartAndPrintsItsJobOnceRe
 }
 
 // Jobs that wait on a paused printer print in the order they were sent once it is resumed,
-// straight away or after a restart that kept it paused.
+// straight away, after a restart that kept it paused, or by the sub-command over the domain
+// socket, which PAPPL lets through without asking the application.
 TEST_F(PrinterApp, JobsWaitingOnAPausedPrinterPrintInTheOrderSentOnceResumed) {
     Pty otherLine;
     ASSERT_EQ(chmod(otherLine.path().c_str(), 0666), 0);
@@ -1075,7 +1076,10 @@ TEST_F(PrinterApp, JobsWaitingOnAPausedPrinterPrintInTheOrderSentOnceResumed) {
     const struct {
         const char* how;
         bool restart;
-    } cases[] = {{"resumed as it is", false}, {"resumed after a restart", true}};
+        bool bySubCommand;
+    } cases[] = {{"resumed as it is", false, false},
+                 {"resumed after a restart", true, false},
+                 {"resumed by the resume sub-command", false, true}};
     for (const auto& resumed : cases) {
         SCOPED_TRACE(resumed.how);
         changePrinter("Pause-Printer");
@@ -1114,7 +1118,12 @@ TEST_F(PrinterApp, JobsWaitingOnAPausedPrinterPrintInTheOrderSentOnceResumed) {
         }
         EXPECT_EQ(shown(printerState("embosser"), "printer-state"), "stopped");
 
-        changePrinter("Resume-Printer");
+        if (resumed.bySubCommand) {
+            ProcessResult o = app.command({"resume", "-d", "embosser"});
+            EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+        } else {
+            changePrinter("Resume-Printer");
+        }
         const std::string received = printed(jobs);
         EXPECT_TRUE(received == expected) << report(received) << app.log();
         for (const SentJob& job : jobs) EXPECT_EQ(jobState(job.id).first, "completed");
