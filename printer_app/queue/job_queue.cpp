@@ -277,7 +277,7 @@ void gatePrinter(pappl_printer_t* printer, void* data) {
 void passGates(pappl_system_t* system, bool closing) {
     GatePass pass{closing, {}};
     papplSystemIteratePrinters(system, gatePrinter, &pass);
-    // A printer deleted meanwhile has gone with its device.
+    // A printer deleted meanwhile is gone, and PAPPL with it the device it held open.
     for (auto id = gatedPrinters.begin(); id != gatedPrinters.end();) {
         id = pass.seen.count(*id) != 0 ? std::next(id) : gatedPrinters.erase(id);
     }
