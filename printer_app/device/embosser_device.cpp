@@ -47,6 +47,8 @@ void clearDeviceProblem(const std::string& deviceUri) {
 // The targets of the devices open now, so that a device of another scheme is never taken for one.
 std::mutex openGuard;
 std::set<const DeviceUri*> openDeviceUris;
+std::set<const DeviceUri*> heldOpenOnly;  // under openGuard: those opened by a HoldingOpen
+thread_local bool holdingOpen = false;
 
 bool listDevices(pappl_device_cb_t found, void* data, pappl_deverror_cb_t, void*) {
     for (const std::string& device : serialDevices("/dev")) {
@@ -63,7 +65,7 @@ bool openForAnotherPrinter(const std::string& device) {
     const std::string line = lineOf(device);
     std::lock_guard<std::mutex> lock(openGuard);
     for (const DeviceUri* open : openDeviceUris) {
-        if (lineOf(open->device) == line) return true;
+        if (heldOpenOnly.count(open) == 0 && lineOf(open->device) == line) return true;
     }
     return false;
 }
@@ -89,11 +91,13 @@ std::optional<std::string> whyNotUsable(const DeviceUri& target) {
 
 bool openDevice(pappl_device_t* device, const char* uri, const char*) {
     std::optional<DeviceUri> target = parseDeviceUri(uri);
-    std::optional<std::string> problem = target ? missingLine(target->device) : std::nullopt;
+    // The queue's own open of a paused printer's device checks nothing and notes nothing.
+    std::optional<std::string> problem =
+        target && !holdingOpen ? missingLine(target->device) : std::nullopt;
     // A missing line is not kept, and ends what was kept of the line before it went:
     // deviceProblem sees it for as long as it lasts.
     const bool missing = problem.has_value();
-    if (!problem) {
+    if (!problem && !(target && holdingOpen)) {
         problem = target ? whyNotUsable(*target)
                          : "Device URI " + std::string(uri) + " is not " +
                                std::string(deviceScheme) + ":<device>[?config=<file>]";
@@ -107,11 +111,12 @@ bool openDevice(pappl_device_t* device, const char* uri, const char*) {
         papplDeviceError(device, "%s", problem->c_str());
         return false;
     }
-    clearDeviceProblem(uri);  // the device is back
+    if (!holdingOpen) clearDeviceProblem(uri);  // the device is back
     auto* opened = new DeviceUri(std::move(*target));
     {
         std::lock_guard<std::mutex> lock(openGuard);
         openDeviceUris.insert(opened);
+        if (holdingOpen) heldOpenOnly.insert(opened);
     }
     papplDeviceSetData(device, opened);
     return true;
@@ -122,6 +127,7 @@ void closeDevice(pappl_device_t* device) {
     {
         std::lock_guard<std::mutex> lock(openGuard);
         openDeviceUris.erase(opened);
+        heldOpenOnly.erase(opened);
     }
     delete opened;
 }
@@ -182,6 +188,9 @@ void addEmbosserDeviceScheme() {
                          listDevices, openDevice, closeDevice, readDevice, writeDevice,
                          deviceStatus, nullptr);
 }
+
+HoldingOpen::HoldingOpen() { holdingOpen = true; }
+HoldingOpen::~HoldingOpen() { holdingOpen = false; }
 
 const DeviceUri* openedDeviceUri(pappl_device_t* device) {
     const auto* data = static_cast<const DeviceUri*>(papplDeviceGetData(device));

@@ -33,6 +33,17 @@ std::vector<std::string> serialDevices(const std::string& devDir);
 
 void addEmbosserDeviceScheme();
 
+// While one lives, this thread's opens of a `tactwrap:` device check neither the line nor the
+// settings: the queue holds a paused printer's device open only so that PAPPL starts none of its
+// jobs, which must hold with the embosser switched off too.
+class HoldingOpen {
+public:
+    HoldingOpen();
+    ~HoldingOpen();
+    HoldingOpen(const HoldingOpen&) = delete;
+    HoldingOpen& operator=(const HoldingOpen&) = delete;
+};
+
 // What the device a job was given names, parsed when PAPPL opened it; nothing for a device of
 // another scheme (a printer added with a network URI).
 const DeviceUri* openedDeviceUri(pappl_device_t* device);

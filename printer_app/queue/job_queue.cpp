@@ -52,6 +52,10 @@ std::map<int, MomentaryHold> momentaryHolds;       // under guard, by printer id
 // Under guard: printers restored paused, until the queue's thread has started them in order.
 std::set<pappl_printer_t*> restoredPrinters;
 std::set<pappl_printer_t*> lastPaused;              // under guard: as the last scan saw them
+// Under holdsChanging: the paused printers (by id) whose device the queue holds open. PAPPL
+// starts no job on a printer whose device is in use, so a resume starts none of the jobs that
+// wait, the newest first, until the queue has held all but the first and let the device go.
+std::set<int> gatedPrinters;
 std::map<std::string, pappl_job_t*> lineHolders;   // under guard: the job printing on each line
 std::map<std::string, std::vector<std::pair<LineClaim, pappl_job_t*>>> lineWaiters;  // under guard
 std::map<std::string, std::vector<LineClaim>> pendingByLine;  // under guard: the last scan's
@@ -242,6 +246,44 @@ void holdAllButTheFirst(pappl_printer_t* printer) {
     kept.held.insert(kept.held.end(), hold.held.begin(), hold.held.end());
 }
 
+// Under holdsChanging, for each printer: a paused one has its device held open (PAPPL opens
+// none while the printer prints: the next look tries again); one resumed holds its later jobs
+// and lets its device go, when PAPPL starts the one accepted first. When the queue stops, every
+// device goes.
+struct GatePass {
+    bool closing = false;
+    std::set<int> seen;
+};
+
+void gatePrinter(pappl_printer_t* printer, void* data) {
+    auto* pass = static_cast<GatePass*>(data);
+    const int id = papplPrinterGetID(printer);
+    pass->seen.insert(id);
+    const bool gated = gatedPrinters.count(id) != 0;
+    const bool stopped = papplPrinterGetState(printer) == IPP_PSTATE_STOPPED;
+    const bool keepGated = stopped && !papplPrinterIsDeleted(printer) && !pass->closing;
+    const char* uri = papplPrinterGetDeviceURI(printer);
+    // A printer of another scheme (a network URI) keeps PAPPL's order: opening its device
+    // would reach the printer.
+    if (keepGated && !gated && parseDeviceUri(uri ? uri : "")) {
+        HoldingOpen holding;
+        if (papplPrinterOpenDevice(printer)) gatedPrinters.insert(id);
+    } else if (!keepGated && gated) {
+        if (!stopped) holdAllButTheFirst(printer);
+        papplPrinterCloseDevice(printer);
+        gatedPrinters.erase(id);
+    }
+}
+
+void passGates(pappl_system_t* system, bool closing) {
+    GatePass pass{closing, {}};
+    papplSystemIteratePrinters(system, gatePrinter, &pass);
+    // A printer deleted meanwhile is gone, and PAPPL with it the device it held open.
+    for (auto id = gatedPrinters.begin(); id != gatedPrinters.end();) {
+        id = pass.seen.count(*id) != 0 ? std::next(id) : gatedPrinters.erase(id);
+    }
+}
+
 // The printers restored paused start their jobs in order once the system runs. Each stays
 // among the restored ones until it has started, so that a save meanwhile does not take the
 // queue's pause for an administrator's.
@@ -262,13 +304,18 @@ void startRestoredPrinters() {
 
 void runQueue(void* data) {
     auto* system = static_cast<pappl_system_t*>(data);
+    {
+        // A printer an administrator paused is to keep the order when resumed, whenever that is.
+        std::lock_guard<std::mutex> holds(holdsChanging);
+        passGates(system, false);
+    }
     startRestoredPrinters();
     std::chrono::milliseconds wait = restingWait;
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(guard);
             changed.wait_for(lock, wait, [] { return wake || stopping; });
-            if (stopping) return;
+            if (stopping) break;
             wake = false;
         }
         Scan scan;
@@ -278,6 +325,8 @@ void runQueue(void* data) {
             std::lock_guard<std::mutex> holds(holdsChanging);
             decision = decide(scan);
             for (pappl_job_t* job : decision.release) papplJobRelease(job, nullptr);
+            // Before a pause is saved, so that a pause on disk is one a resume keeps in order.
+            passGates(system, false);
         }
         wait = decision.documentsArriving || !decision.release.empty() ? arrivingWait : restingWait;
         // A job is on disk once it is accepted, and its end before its record of how far it
@@ -286,6 +335,8 @@ void runQueue(void* data) {
             for (const std::string& document : decision.endedDocuments) removeProgress(document);
         }
     }
+    std::lock_guard<std::mutex> holds(holdsChanging);
+    passGates(system, true);
 }
 
 bool startWorker(pappl_system_t* system, void*) {

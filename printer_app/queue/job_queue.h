@@ -2,10 +2,13 @@
 // printer's newest waiting job first, and knows nothing of two printers that share a line.
 // Waiting jobs stay pending, as clients must see them (CUPS stops following a job it sees held
 // and calls it done). Instead, at each moment PAPPL chooses a printer's next job (a job's end,
-// the first start after a restart), every other waiting job of that printer is held for the
-// moment it takes PAPPL to start the one accepted first, then released. And a job that starts
-// takes its line only when no job accepted before it still waits for that line on another
-// printer (LineUse), so that two jobs never share a line and the first accepted goes first.
+// the first start after a restart, a resume), every other waiting job of that printer is held
+// for the moment it takes PAPPL to start the one accepted first, then released. A resume is
+// PAPPL's own, so a paused printer's device is held open meanwhile: PAPPL then starts none of
+// its jobs as it resumes, until the queue has held them and let the device go. And a job that
+// starts takes its line only when no job accepted before it still waits for that line on
+// another printer (LineUse), so that two jobs never share a line and the first accepted goes
+// first.
 // The queue's thread saves each job once its document is there, and its end once it has ended.
 #pragma once
 

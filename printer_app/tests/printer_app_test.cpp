@@ -1072,6 +1072,70 @@ TEST_F(PrinterApp, APausedPrinterStaysPausedThroughARestartAndPrintsItsJobOnceRe
     }
 }
 
+// Jobs that wait on a paused printer print in the order they were sent once it is resumed,
+// straight away, after a restart that kept it paused, or by the sub-command over the domain
+// socket, which PAPPL lets through without asking the application.
+TEST_F(PrinterApp, JobsWaitingOnAPausedPrinterPrintInTheOrderSentOnceResumed) {
+    Pty otherLine;
+    ASSERT_EQ(chmod(otherLine.path().c_str(), 0666), 0);
+    ASSERT_TRUE(app.addPrinter("other", uriFor(otherLine.path()))) << app.log();
+    const struct {
+        const char* how;
+        bool restart;
+        bool bySubCommand;
+    } cases[] = {{"resumed as it is", false, false},
+                 {"resumed after a restart", true, false},
+                 {"resumed by the resume sub-command", false, true}};
+    for (const auto& resumed : cases) {
+        SCOPED_TRACE(resumed.how);
+        changePrinter("Pause-Printer");
+        // The queue has seen the pause once it is saved.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                std::string why;
+                std::optional<SavedState> state =
+                    parseState(app.dir().read("home/tactwrap-printer-app.state"), &why);
+                return state && std::any_of(state->printers.begin(), state->printers.end(),
+                                            [](const SavedPrinter& p) {
+                                                return p.name == "embosser" && p.paused;
+                                            });
+            },
+            jobTimeout))
+            << app.log();
+        std::vector<SentJob> jobs;
+        std::string expected;
+        for (const char* word : {"first", "second", "third"}) {
+            const std::string text = std::string("The ") + word + " job " + resumed.how + ".\n";
+            const std::string file = std::string(word) + ".txt";
+            app.dir().write(file, text);
+            expected += textPrint(translated(text), 1);
+            const int job = send(file, "text/plain");
+            ASSERT_GT(job, 0);
+            jobs.push_back(job);
+        }
+        if (resumed.restart) {
+            ASSERT_TRUE(app.restart()) << app.problem();
+            // Once the other printer has printed, the queue has started the printers it restored.
+            const int other = send("letter.txt", "text/plain", 1, "other");
+            ASSERT_GT(other, 0);
+            EXPECT_TRUE(::receivedUntilDone(otherLine, app, [&] {
+                            return !finished(jobState(other, "other").first);
+                        }) == textPrint(translated(letter), 1));
+        }
+        EXPECT_EQ(shown(printerState("embosser"), "printer-state"), "stopped");
+
+        if (resumed.bySubCommand) {
+            ProcessResult o = app.command({"resume", "-d", "embosser"});
+            EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+        } else {
+            changePrinter("Resume-Printer");
+        }
+        const std::string received = printed(jobs);
+        EXPECT_TRUE(received == expected) << report(received) << app.log();
+        for (const SentJob& job : jobs) EXPECT_EQ(jobState(job.id).first, "completed");
+    }
+}
+
 // Paused while a copy is under way, then stopped: the job ends with the server, where it was,
 // as any job the end cuts short, and the printer stays paused with the job that waits.
 TEST_F(PrinterApp, PausedDuringACopyThePrinterStaysPausedThroughARestart) {
