@@ -21,7 +21,14 @@ protected:
     void SetUp() override {
         fs::create_directories(dir / "sub");
         std::ofstream(dir / "letter.txt") << "text";
+#ifndef _WIN32
+        // A death test's captured stream goes to GoogleTest's temporary folder: this one.
+        setenv("TEST_TMPDIR", scratch.path().c_str(), 1);
+#endif
     }
+#ifndef _WIN32
+    void TearDown() override { unsetenv("TEST_TMPDIR"); }
+#endif
     std::string at(const char* name) const { return (dir / name).string(); }
     TempDir scratch;
     const fs::path dir{scratch.path()};
