@@ -8,9 +8,10 @@
 #include <sstream>
 
 ProcessResult browse(const PrinterAppServer& app, const std::vector<std::string>& arguments) {
-    // The browser's folder is its home and its temporary folder, and holds Chromium's logs. No
-    // deeper: Chromium's socket, <temporary folder>/org.chromium.Chromium.XXXXXX/SingletonSocket,
-    // must fit in the 107 bytes of a socket's path.
+    // The browser's folder is its home and holds Chromium's logs. Its temporary folder is the
+    // test's scratch folder itself, no deeper: Chromium's socket,
+    // <temporary folder>/org.chromium.Chromium.XXXXXX/SingletonSocket, must fit in the 107 bytes
+    // of a socket's path.
     const std::string folder = app.dir() / "browser";
     std::filesystem::create_directories(folder);
     ProcessRequest request;
@@ -19,7 +20,7 @@ ProcessResult browse(const PrinterAppServer& app, const std::vector<std::string>
     request.args.insert(request.args.end(), arguments.begin(), arguments.end());
     request.workDir = folder;
     request.environment = {
-        {"HOME", folder}, {"TMPDIR", folder}, {"CHROMIUM_LOG_FOLDER", folder}};
+        {"HOME", folder}, {"TMPDIR", app.dir().path()}, {"CHROMIUM_LOG_FOLDER", folder}};
     request.captureDir = app.dir().path();
     request.captureName = "browser";
     request.input = Stream::nullDevice;
