@@ -2,6 +2,7 @@
 // test's own folder, and a run it has waited for cannot take a stranger down with it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <stdexcept>
 
@@ -36,8 +37,11 @@ TEST(ProcessSupport, CapturedStreamsStayInTheFolderTheRequestNames) {
         EXPECT_FALSE(fs::exists(beside / (name + "." + ending)));
     }
     EXPECT_EQ(textOfFile((box.root / (name + ".in")).string()), box.request.stdinText);
-    EXPECT_EQ(textOfFile((box.root / (name + ".err")).string()), result.err);
-    EXPECT_NE(result.err, "");  // the file it was given is not there
+    // What it said (it finds no configuration file there), as text: line ends aside.
+    std::string said = textOfFile((box.root / (name + ".err")).string());
+    said.erase(std::remove(said.begin(), said.end(), '\r'), said.end());
+    EXPECT_EQ(said, result.err);
+    EXPECT_NE(result.err, "");
 }
 
 // A captured stream needs a folder named for it: the harness will not guess one.
