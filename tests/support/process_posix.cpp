@@ -281,7 +281,9 @@ ProcessResult StartedProcess::waitReading(int lineController) {
         if (terminal >= 0) takeFromTerminal(terminal, s.err);
         if (lineController != noLine) takeFromTerminal(lineController, result.received);
         if (end.si_code == CLD_EXITED) result.exitStatus = end.si_status;
-        if (end.si_code == CLD_KILLED || end.si_code == CLD_DUMPED) result.endSignal = end.si_status;
+        if (end.si_code == CLD_KILLED || end.si_code == CLD_DUMPED) {
+            result.endSignal = end.si_status;
+        }
         if (request.input == Stream::captured) {
             result.stdinConsumed = static_cast<long>(lseek(s.input, 0, SEEK_CUR));
         }

@@ -43,7 +43,7 @@ struct ProcessRequest {
     Stream error = Stream::captured;
     Terminal terminal;                 // for Stream::terminal
     std::vector<std::string> wrapper;  // a command that runs the program, e.g. valgrind
-    // The captured streams are the files <captureDir>/<captureName>.in, .out and .err, made
+    // The captured streams are the files <captureDir>/<captureName>.in, .out and .err, on POSIX
     // for the owner alone (standard input may be a password). captureDir is a folder of the
     // test's own, named whenever a stream is captured.
     std::string captureDir;

@@ -57,9 +57,9 @@ inline std::pair<std::string, std::string> jobState(const PrinterAppServer& app,
     return {shown(o.out, "job-state").value_or(""), shown(o.out, "job-state-message").value_or("")};
 }
 
-// The state and message of each ended job the printer still keeps, by id. PAPPL forgets a job a
-// minute after it ended once the printer keeps more than a hundred: a test of more jobs than
-// that takes their ends while they come.
+// The state and message of each ended job the printer still keeps, by id. PAPPL (1.4) forgets
+// ended jobs beyond the hundred a printer keeps, a minute after they ended: a test of more jobs
+// than that takes their ends while they come.
 inline std::map<int, std::pair<std::string, std::string>> endedJobs(const PrinterAppServer& app,
                                                                     const std::string& printer) {
     ProcessResult o = ipptool({"-t", app.printerUri(printer),
