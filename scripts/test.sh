@@ -14,6 +14,25 @@ scripts/install-deps.sh cups-ipp-utils cups-daemon cups-client cups-filters avah
 # The web pages' tests drive Debian's Chromium with Playwright and check them with axe-core.
 npm ci --prefix printer_app/tests/web --no-audit --no-fund
 
+# The legs run with a temporary folder of this run's own. Each test makes its files in a scratch
+# folder there that goes with the test, so whatever is left at the folder's top at the end was
+# left by a test or a program it ran, and fails the run. A short name: Chromium's socket lies
+# two folders below it, and a socket's path has at most 107 bytes.
+TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/tw.XXXXXX")
+export TMPDIR
+chmod 711 "$TMPDIR"  # the printer application's tests run it as nobody
+left_atop() {
+  local status=$?
+  if [[ -n $(ls -A "$TMPDIR") ]]; then
+    echo "Left at the top of the temporary folder by the tests:"
+    ls -lA "$TMPDIR"
+    ((status != 0)) || status=1
+  fi
+  rm -rf "$TMPDIR"
+  exit "$status"
+}
+trap left_atop EXIT
+
 echo "PAPPL $(pkg-config --modversion pappl), the system's, for the Linux and sanitizer legs"
 cmake -S . -B build/linux -DTACTWRAP_WERROR=ON >/dev/null
 cmake --build build/linux -j "$(nproc)"

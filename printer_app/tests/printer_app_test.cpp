@@ -27,6 +27,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -918,29 +920,39 @@ TEST_F(PrinterApp, JobsFromSixClientsAtOnceEachArriveOnce) {
             expected.push_back(any.body);
         }
     }
-    std::vector<int> ids(clients * jobsEach);
+    std::mutex sending;
+    std::vector<int> ids;          // under sending
+    int clientsSending = clients;  // under sending
     std::vector<std::thread> senders;
     for (int c = 0; c < clients; ++c) {
         senders.emplace_back([&, c] {
             for (int k = 0; k < jobsEach; ++k) {
-                ids[c * jobsEach + k] = send("c" + std::to_string(c) + "j" + std::to_string(k) + ".txt",
-                                             "text/plain", 1, "embosser", "user" + std::to_string(c));
+                const int id = send("c" + std::to_string(c) + "j" + std::to_string(k) + ".txt",
+                                    "text/plain", 1, "embosser", "user" + std::to_string(c));
+                std::lock_guard<std::mutex> lock(sending);
+                ids.push_back(id);
             }
+            std::lock_guard<std::mutex> lock(sending);
+            --clientsSending;
         });
     }
-    for (std::thread& sender : senders) sender.join();
-    for (int id : ids) ASSERT_GT(id, 0);
-    // The jobs end in the order they were accepted; the first one not yet ended is asked for.
-    std::sort(ids.begin(), ids.end());
-    std::size_t notEnded = 0;
+    // More jobs than PAPPL keeps once they have ended, on a machine that may take minutes over
+    // them: each one's end is taken while the others are still being sent and printed.
+    std::map<int, std::pair<std::string, std::string>> ended;
     std::string received = receivedUntilDone(
         [&] {
-            while (notEnded < ids.size() && finished(jobState(ids[notEnded]).first)) ++notEnded;
-            return notEnded < ids.size();
+            ended.merge(endedJobs(app, "embosser"));
+            std::lock_guard<std::mutex> lock(sending);
+            return clientsSending > 0 || std::any_of(ids.begin(), ids.end(), [&](int id) {
+                       return id > 0 && ended.count(id) == 0;
+                   });
         },
         std::chrono::seconds(600));
+    for (std::thread& sender : senders) sender.join();
+    ASSERT_EQ(ids.size(), expected.size());
+    for (int id : ids) ASSERT_GT(id, 0);
     for (int id : ids) {
-        const auto state = jobState(id);
+        const auto& state = ended[id];
         EXPECT_EQ(state.first, "completed") << "job " << id << ": " << state.second;
     }
     std::vector<std::string> bodies = bodiesOf(received, any);

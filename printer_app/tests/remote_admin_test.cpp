@@ -79,6 +79,7 @@ protected:
                                              app.dir().path());
         request.input = Stream::captured;
         request.stdinText = input;
+        request.captureDir = app.dir().path();
         request.captureName = "password";
         return StartedProcess(request).wait();
     }
