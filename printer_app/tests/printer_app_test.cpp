@@ -981,6 +981,21 @@ TEST_F(PrinterApp, AfterAKillThePrintingJobEndsWhereItWasAndTheWaitingOnesPrintI
     ASSERT_GT(waitingFirst, 0);
     ASSERT_GT(waitingSecond, 0);
     EXPECT_EQ(jobState(waitingSecond).first, "pending");
+    // A job is saved a moment after its client's answer, once the queue has seen its document:
+    // the kill comes after that.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::string why;
+            std::optional<SavedState> state =
+                parseState(app.dir().read("home/tactwrap-printer-app.state"), &why);
+            return state && std::count_if(state->jobs.begin(), state->jobs.end(),
+                                          [&](const SavedJob& job) {
+                                              return job.id == waitingFirst ||
+                                                     job.id == waitingSecond;
+                                          }) == 2;
+        },
+        jobTimeout))
+        << app.log();
 
     app.stop(SIGKILL);
     endJobProcesses(app.jobsFolder());
