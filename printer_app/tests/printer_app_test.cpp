@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "embosser_file.h"
-#include "pdf/pdf_text_program.h"
+#include "job/helper_programs.h"
 #include "programs.h"
 #include "state/state_file.h"
 #include "reception.h"
