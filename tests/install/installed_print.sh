@@ -36,8 +36,9 @@ for program in tactwrap tactform.exe RAREDE.EXE virtual-embosser; do
   [[ -f $prefix/lib/tactwrap/$program && -x $prefix/lib/tactwrap/$program ]] ||
     { echo "missing program lib/tactwrap/$program"; failed=1; }
 done
-for doc in README.md ARCHITECTURE.md embosser-file.md; do
-  [[ -f $prefix/share/doc/tactwrap/$doc ]] || { echo "missing share/doc/tactwrap/$doc"; failed=1; }
+for doc in doc/tactwrap/README.md doc/tactwrap/ARCHITECTURE.md doc/tactwrap/embosser-file.md \
+  man/man1/tactwrap.1; do
+  [[ -f $prefix/share/$doc ]] || { echo "missing share/$doc"; failed=1; }
 done
 link=$(readlink "$prefix/bin/tactwrap" || true)
 [[ $link == ../lib/tactwrap/tactwrap ]] || { echo "bin/tactwrap links to '$link'"; failed=1; }
@@ -51,6 +52,8 @@ if [[ -x $build/tactwrap-printer-app ]]; then
   for program in tactwrap-pdf-text tactwrap-recognize; do
     [[ -x $prefix/lib/tactwrap/$program ]] || { echo "missing program lib/tactwrap/$program"; failed=1; }
   done
+  [[ -f $prefix/share/man/man1/tactwrap-printer-app.1 ]] ||
+    { echo "missing share/man/man1/tactwrap-printer-app.1"; failed=1; }
   app_link=$(readlink "$prefix/bin/tactwrap-printer-app" || true)
   [[ $app_link == ../lib/tactwrap/tactwrap-printer-app ]] ||
     { echo "bin/tactwrap-printer-app links to '$app_link'"; failed=1; }
