@@ -33,6 +33,7 @@ started=$SECONDS
 
 cleanup() {
   local status=$?
+  set +e
   # The server and embossers started in the root end with it.
   if [[ -d $root/proc ]]; then
     for pid_file in "$root"/run/tactwrap-package-test/*.pid; do
@@ -42,8 +43,13 @@ cleanup() {
   [[ -n $netns_holder ]] && kill "$netns_holder" 2>/dev/null
   local i
   for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
-    umount --lazy "${mounts[i]}" 2>/dev/null || true
+    umount --lazy "${mounts[i]}"
   done
+  # Nothing under the root may still be mounted when it is removed: /dev is this machine's.
+  if grep -qF " $root" /proc/self/mounts; then
+    echo "not removed, still mounted: $root" >&2
+    exit 1
+  fi
   if ((status != 0)) && [[ -n $step_name ]]; then
     echo "FAILED: $step_name (logs in $scratch/logs)" >&2
     # The logs stay for a look; the root itself is removed.
@@ -94,6 +100,9 @@ tar -C "$root" -xf "$cache"
 grep -q . "$root/etc/debian_version" || fail "the root has no /etc/debian_version"
 echo "   Debian $(cat "$root/etc/debian_version")"
 mkdir -p "$apt_cache/partial"
+# The root is a mount of its own, so that the server's mount namespace may make its mounts
+# private, as systemd does.
+mount_in_root --bind "$root" "$root"
 mount_in_root --bind /proc "$root/proc"
 mount_in_root --bind /dev "$root/dev"
 mount_in_root --bind /dev/pts "$root/dev/pts"
@@ -139,7 +148,7 @@ done
 step "lintian finds no error in the packages"
 in_root lintian --info --display-info "/build/tactwrap_${version}_$arch.changes" \
   >"$scratch/logs/lintian.log" 2>&1 || true
-sed 's/^/   /' "$scratch/logs/lintian.log"
+grep -v "running with root privileges" "$scratch/logs/lintian.log" | sed 's/^/   /'
 echo "   $(grep -c '^E:' "$scratch/logs/lintian.log" || true) errors," \
   "$(grep -c '^W:' "$scratch/logs/lintian.log" || true) warnings"
 ! grep -q '^E:' "$scratch/logs/lintian.log" || fail "lintian reports errors"
@@ -206,7 +215,7 @@ start_server() {
   in_root chown -R "$user:$user" "$state_dir"
   echo "--- started" >>"$server_log"
   # shellcheck disable=SC2086 # the unit's words, split as systemd splits them
-  in_net unshare --mount --propagation private sh -c '
+  nsenter --net="/proc/$netns_holder/ns/net" chroot "$root" unshare --mount --propagation private sh -c '
     set -e
     mkdir -p /run/tactwrap-package-test/state
     mount --bind "$1" /run/tactwrap-package-test/state
@@ -238,22 +247,28 @@ stop_server() {
   rm -f "$root$run/server.pid"
 }
 start_server
-server_ids=$(ps -o user=,supgrp= -p "$(cat "$root$run/server.pid")")
-echo "   running as: $server_ids"
-[[ $server_ids != root* && $server_ids == *dialout* ]] || fail "the server runs as $server_ids"
+# By number: this machine's names for them differ from the root's.
+server_status=/proc/$(cat "$root$run/server.pid")/status
+server_uid=$(awk '/^Uid:/ { print $2 }' "$server_status")
+server_groups=$(sed -n 's/^Groups:\s*//p' "$server_status")
+dialout=$(in_root getent group "$groups" | cut -d: -f3)
+echo "   running as uid $server_uid ($user), groups $server_groups (dialout is $dialout)"
+[[ $server_uid == "$(in_root id -u "$user")" && $server_uid != 0 ]] || fail "the server runs as uid $server_uid"
+[[ " $server_groups " == *" $dialout "* ]] || fail "the server is not in the group $groups"
 [[ -d $root$state_dir/spool ]] || fail "no spool folder in $state_dir"
 
 # ---------------------------------------------------------------------------------------------
 step "a printer added on the web page, on a pseudo-terminal, prints a text job whose bytes arrive"
 line=$run/line  # the printers' device: a link to the embosser of the moment
 start_embosser() {  # start_embosser NAME: a virtual embosser behind $line, as the server's user
-  in_root sh -c "cd $run && exec setpriv --reuid=$user --regid=$user --init-groups -- \
+  chroot "$root" sh -c "cd $run && exec setpriv --reuid=$user --regid=$user --init-groups -- \
     /usr/lib/tactwrap/virtual-embosser" >"$root$run/$1.out" 2>&1 &
   echo $! >"$root$run/$1.pid"
   local device tries
   for ((tries = 0; tries < 100; tries++)); do
-    device=$(head -n 1 "$root$run/$1.out")
-    [[ $device == /dev/* ]] && { ln -sfn "$device" "$root$line"; return 0; }
+    # It says first that there is no tactform.ini, and uses the defaults.
+    device=$(grep -m 1 '^/dev/' "$root$run/$1.out" || true)
+    [[ -n $device ]] && { ln -sfn "$device" "$root$line"; return 0; }
     sleep 0.1
   done
   fail "the virtual embosser did not start: $(cat "$root$run/$1.out")"
@@ -263,7 +278,7 @@ embosser_report() {  # embosser_report NAME: what arrived, once the embosser has
   pid=$(cat "$root$run/$1.pid")
   while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
   rm -f "$root$run/$1.pid"
-  tail -n +2 "$root$run/$1.out"
+  sed '1,\|^/dev/|d' "$root$run/$1.out"
 }
 ipp_dir=$run/ipp
 mkdir -p "$root$ipp_dir"
@@ -298,12 +313,12 @@ ipp() {  # ipp TEST [NAME=VALUE...]: the request's displayed values, one a line
   in_net ipptool -c "${defines[@]}" "$printer_uri" "$ipp_dir/$test.test" | tail -n +2
 }
 job_state() { ipp job-state "job=$1"; }
-wait_job_state() {  # wait_job_state JOB STATE: until the job is in STATE (9 completed)
+wait_job_state() {  # wait_job_state JOB STATE: until the job is in STATE, as ipptool names it
   local tries state
   for ((tries = 0; tries < 1200; tries++)); do
     state=$(job_state "$1") || true
     [[ $state == "$2" ]] && return 0
-    [[ $state == 7 || $state == 8 ]] && break  # canceled, aborted
+    [[ $state == canceled || $state == aborted ]] && break
     sleep 0.1
   done
   tail -20 "$server_log"
@@ -316,13 +331,13 @@ start_embosser first
 add_page=$(in_net curl -sf http://localhost:8000/add) || fail "the page /add did not answer"
 session=$(sed -n 's/.*name="session" value="\([^"]*\)".*/\1/p' <<<"$add_page")
 [[ -n $session ]] || fail "the page /add has no session field"
-in_net curl -sf -o /dev/null --data-urlencode "session=$session" --data-urlencode name=embosser \
-  --data-urlencode "device=tactwrap:$line" http://localhost:8000/add ||
-  fail "posting the form of /add failed"
+answer=$(in_net curl -s -w '%{http_code}' --data-urlencode "session=$session" \
+  --data-urlencode name=embosser --data-urlencode "device=$line" http://localhost:8000/add)
+[[ $answer == *303 ]] || fail "the form of /add was not taken: $answer"
 printf 'A letter for the package test.\nIt has two lines.\n' >"$root$run/letter.txt"
 chmod 644 "$root$run/letter.txt"
 job=$(print_text "$run/letter.txt")
-wait_job_state "$job" 9
+wait_job_state "$job" completed
 report=$(embosser_report first)
 sed 's/^/   /' <<<"$report"
 grep -q ": 1 job, 1 copy," <<<"$report" && grep -qx "Nothing out of place." <<<"$report" ||
@@ -331,10 +346,10 @@ grep -q ": 1 job, 1 copy," <<<"$report" && grep -qx "Nothing out of place." <<<"
 # ---------------------------------------------------------------------------------------------
 step "an upgrade to a rebuilt package keeps a paused printer paused and its job waiting"
 ipp pause >/dev/null || fail "Pause-Printer failed"
-[[ $(ipp printer-state) == 5 ]] || fail "the paused printer is not stopped"
+[[ $(ipp printer-state) == stopped ]] || fail "the paused printer is not stopped"
 start_embosser second
 waiting=$(print_text "$run/letter.txt")
-[[ $(job_state "$waiting") == 3 ]] || fail "the job on the paused printer is not pending"
+[[ $(job_state "$waiting") == pending ]] || fail "the job on the paused printer is not pending"
 sed -i "1s/(\([^)]*\))/(\1+test1)/" "$root/build/tactwrap/debian/changelog"
 new_version=$(in_root dpkg-parsechangelog -l /build/tactwrap/debian/changelog -S Version)
 # The build tree of the first build, without its tests: only the version differs.
@@ -347,10 +362,10 @@ in_root sh -c "cd /build && apt-get install -y -q ${new_debs[*]/#/./}" >"$scratc
 echo "   upgraded to $new_version; the service restarts as its package's scripts restart it"
 stop_server
 start_server
-[[ $(ipp printer-state) == 5 ]] || fail "after the upgrade the printer is no longer paused"
-[[ $(job_state "$waiting") == 3 ]] || fail "after the upgrade the waiting job is not pending"
+[[ $(ipp printer-state) == stopped ]] || fail "after the upgrade the printer is no longer paused"
+[[ $(job_state "$waiting") == pending ]] || fail "after the upgrade the waiting job is not pending"
 ipp resume >/dev/null || fail "Resume-Printer failed"
-wait_job_state "$waiting" 9
+wait_job_state "$waiting" completed
 report=$(embosser_report second)
 sed 's/^/   /' <<<"$report"
 grep -q ": 1 job, 1 copy," <<<"$report" && grep -qx "Nothing out of place." <<<"$report" ||
