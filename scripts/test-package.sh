@@ -8,7 +8,6 @@
 # packages apt downloads in /var/tmp/tactwrap-package-<suite>-apt/, for the next run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source=$PWD
 
 suite=${1:-}
 case $suite in
@@ -140,7 +139,7 @@ grep -E "tests passed|tests failed" "$scratch/logs/build.log" | sed 's/^/   /'
 grep -q "^100% tests passed" "$scratch/logs/build.log" || fail "dh_auto_test ran no tests"
 version=$(in_root dpkg-parsechangelog -l /build/tactwrap/debian/changelog -S Version)
 arch=$(in_root dpkg --print-architecture)
-debs=(tactwrap_${version}_$arch.deb tactwrap-printer-app_${version}_$arch.deb)
+debs=("tactwrap_${version}_$arch.deb" "tactwrap-printer-app_${version}_$arch.deb")
 for deb in "${debs[@]}"; do
   [[ -f $root/build/$deb ]] || fail "no $deb"
   echo "   $deb $(stat -c %s "$root/build/$deb") bytes"
@@ -282,6 +281,15 @@ embosser_report() {  # embosser_report NAME: what arrived, once the embosser has
   rm -f "$root$run/$1.pid"
   sed '1,\|^/dev/|d' "$root$run/$1.out"
 }
+expect_one_job() {  # expect_one_job NAME PROBLEM: the embosser NAME received one whole job
+  local report
+  report=$(embosser_report "$1")
+  sed 's/^/   /' <<<"$report"
+  if ! grep -q ": 1 job, 1 copy," <<<"$report" || ! grep -qx "Nothing out of place." <<<"$report"
+  then
+    fail "$2"
+  fi
+}
 ipp_dir=$run/ipp
 mkdir -p "$root$ipp_dir"
 ipp_request() {  # ipp_request NAME OPERATION [ATTR lines...]: a test file for ipptool
@@ -340,15 +348,13 @@ printf 'A letter for the package test.\nIt has two lines.\n' >"$root$run/letter.
 chmod 644 "$root$run/letter.txt"
 job=$(print_text "$run/letter.txt")
 wait_job_state "$job" completed
-report=$(embosser_report first)
-sed 's/^/   /' <<<"$report"
-grep -q ": 1 job, 1 copy," <<<"$report" && grep -qx "Nothing out of place." <<<"$report" ||
-  fail "the embosser did not receive the one job whole"
+expect_one_job first "the embosser did not receive the one job whole"
 
 # ---------------------------------------------------------------------------------------------
 step "an upgrade to a rebuilt package keeps a paused printer paused and its job waiting"
 ipp pause >/dev/null || fail "Pause-Printer failed"
 [[ $(ipp printer-state) == stopped ]] || fail "the paused printer is not stopped"
+# An embosser on the line all through the upgrade, to receive whatever would print.
 start_embosser second
 waiting=$(print_text "$run/letter.txt")
 [[ $(job_state "$waiting") == pending ]] || fail "the job on the paused printer is not pending"
@@ -366,12 +372,15 @@ stop_server
 start_server
 [[ $(ipp printer-state) == stopped ]] || fail "after the upgrade the printer is no longer paused"
 [[ $(job_state "$waiting") == pending ]] || fail "after the upgrade the waiting job is not pending"
+# Ended by now when it has been idle for a minute.
+kill -TERM "$(cat "$root$run/second.pid")" 2>/dev/null || true
+report=$(embosser_report second)
+grep -q "^Received 0 bytes:" <<<"$report" || { echo "$report"; fail "the paused printer printed"; }
+echo "   nothing arrived on the paused printer's line"
+start_embosser third
 ipp resume >/dev/null || fail "Resume-Printer failed"
 wait_job_state "$waiting" completed
-report=$(embosser_report second)
-sed 's/^/   /' <<<"$report"
-grep -q ": 1 job, 1 copy," <<<"$report" && grep -qx "Nothing out of place." <<<"$report" ||
-  fail "the resumed job did not arrive whole, once"
+expect_one_job third "the resumed job did not arrive whole, once"
 stop_server
 
 # ---------------------------------------------------------------------------------------------
