@@ -7,10 +7,11 @@ cd "$(dirname "$0")/.."
 # driverless queue, with the filters of cups-filters, read its DNS-SD announcement from a
 # private avahi-daemon on a private D-Bus, use its web pages in Chromium, and make pictures of a
 # known text with Ghostscript in DejaVu Sans; a job's Braille is checked against liblouis's own
-# lou_translate; a German embosser reads pictures with Tesseract's German data.
+# lou_translate; a German embosser reads pictures with Tesseract's German data. The package
+# leg's debootstrap and ip are installed here too, before any leg runs apt-get alongside it.
 scripts/install-deps.sh cups-ipp-utils cups-daemon cups-client cups-filters avahi-daemon \
   avahi-utils dbus zlib1g-dev chromium nodejs ghostscript fonts-dejavu-core liblouis-bin \
-  tesseract-ocr-deu
+  tesseract-ocr-deu debootstrap iproute2
 # The web pages' tests drive Debian's Chromium with Playwright and check them with axe-core.
 npm ci --prefix printer_app/tests/web --no-audit --no-fund
 
