@@ -52,8 +52,9 @@ if [[ -x $build/tactwrap-printer-app ]]; then
   for program in tactwrap-pdf-text tactwrap-recognize; do
     [[ -x $prefix/lib/tactwrap/$program ]] || { echo "missing program lib/tactwrap/$program"; failed=1; }
   done
-  [[ -f $prefix/share/man/man1/tactwrap-printer-app.1 ]] ||
-    { echo "missing share/man/man1/tactwrap-printer-app.1"; failed=1; }
+  for doc in man/man1/tactwrap-printer-app.1 doc/tactwrap-printer-app/printer-app.md; do
+    [[ -f $prefix/share/$doc ]] || { echo "missing share/$doc"; failed=1; }
+  done
   app_link=$(readlink "$prefix/bin/tactwrap-printer-app" || true)
   [[ $app_link == ../lib/tactwrap/tactwrap-printer-app ]] ||
     { echo "bin/tactwrap-printer-app links to '$app_link'"; failed=1; }
