@@ -31,7 +31,9 @@ package_test=$!
 # two folders below it, and a socket's path has at most 107 bytes.
 TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/tw.XXXXXX")
 export TMPDIR
-chmod 711 "$TMPDIR"  # the printer application's tests run it as nobody
+# As /tmp is: the tests run programs as another user (the printer application as nobody, the
+# shared-folder cases under valgrind, which makes its own files there).
+chmod 1777 "$TMPDIR"
 left_atop() {
   local status=$?
   # A leg that fails ends the run, and the package leg with it (which then cleans its root up).
