@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh hyperfine time jq strace cups-ipp-utils ghostscript fonts-dejavu-core
 
 build=build/bench
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTACTWRAP_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 # The real sender lands in $build, outside the run directory with its idle stand-ins.
 cmake --build "$build" -j2 --target tactwrap rarede tactform virtual-embosser printer_app pdf_text \
     recognize >/dev/null

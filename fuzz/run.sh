@@ -15,7 +15,7 @@ build=build/fuzz
 side_by_side=2
 
 scripts/install-deps.sh clang libclang-rt-14-dev
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DTACTWRAP_TESTS=OFF -DTACTWRAP_FUZZ=ON \
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DBUILD_TESTING=OFF -DTACTWRAP_FUZZ=ON \
   -DTACTWRAP_WERROR=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" >/dev/null
 

@@ -69,6 +69,28 @@ int shutDownTheServer() {
     return 0;
 }
 
+// `devices` lists what this machine has, on every PAPPL: PAPPL 1.4's asks the user's server
+// and starts one of its own when none runs, which the application refuses for a sub-command.
+int showDevices(int argc, char* argv[]) {
+    bool verbose = false;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-o") != 0) continue;
+        cups_option_t* options = nullptr;
+        const int count = cupsParseOptions(argv[++i], 0, &options);
+        verbose = verbose || cupsGetOption("verbose", count, options) != nullptr;
+        cupsFreeOptions(count, options);
+    }
+    auto show = [](const char* info, const char* uri, const char* id, void* data) -> bool {
+        std::printf("%s\n", uri);
+        if (*static_cast<bool*>(data)) std::printf("    %s\n    %s\n", info, id);
+        return false;  // go on listing
+    };
+    auto problem = [](const char* message, void*) { std::fprintf(stderr, "%s\n", message); };
+    // The embosser is reached by its serial line alone, and so are no other devices listed.
+    papplDeviceList(PAPPL_DEVTYPE_CUSTOM_LOCAL, show, &verbose, problem, nullptr);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -99,6 +121,7 @@ int main(int argc, char* argv[]) {
     Application application;
     application.login.useFile(passwordFile);
     addEmbosserDeviceScheme(application.devices);
+    if (!line.helpOrVersion && line.subCommand == "devices") return showDevices(argc, argv);
     // PAPPL makes a system for `drivers` too, only to list the drivers: that one must run beside
     // the user's server, and so takes neither its lock nor its state.
     const int status = papplMainloop(

@@ -21,8 +21,9 @@ chmod 755 "$shared"
 # the number of a standard stream that a case closes. The siblings are the tests' recorders,
 # so only tactwrap is checked; children are traced for the case started through env(1).
 # Between fork and exec valgrind stays silent: the child there is still tactwrap's memory.
+# No gdbserver: its pipes, in the temporary folder, outlive a run that a case kills.
 # One word a line: the checkout's path may hold a blank.
-TACTWRAP_E2E_WRAPPER=$(printf '%s\n' "$(command -v valgrind)" --quiet --log-fd=9 \
+TACTWRAP_E2E_WRAPPER=$(printf '%s\n' "$(command -v valgrind)" --quiet --vgdb=no --log-fd=9 \
   --error-exitcode=99 "--suppressions=$shared/valgrind.supp" \
   --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all \
   --trace-children=yes "--trace-children-skip=*/tactform.exe,*/RAREDE.EXE" \

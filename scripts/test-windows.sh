@@ -14,11 +14,14 @@ cmake --build build/windows -j 2
 # whole run: no test pays for Wine's start, and no service started by a test holds on to that
 # test's output, which CTest would wait for. No Mono or Gecko: console programs need neither.
 export WINEPREFIX="$PWD/build/windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine makes folders of its own in the temporary folder, which it leaves: they go with the leg.
+wine_tmp=$(mktemp -d)
+export TMPDIR=$wine_tmp
 wineboot --init
 wineserver --wait
 wineserver --persistent
 wineboot </dev/null >/dev/null 2>&1
-trap 'wineserver --kill' EXIT
+trap 'wineserver --kill; rm -rf "$wine_tmp"' EXIT
 # Once, on a loaded machine, Wine was seen not to start a sibling at all: a failed test gets one
 # retry, and one that passes only then is named as flaky. A real fault fails the retry too.
 cd build/windows

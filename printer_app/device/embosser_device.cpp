@@ -45,7 +45,7 @@ bool EmbosserDevices::openForAnotherPrinter(const std::string& device) {
     const std::string line = lineOf(device);
     RankedLock lock(openGuard);
     for (const DeviceUri* open : openDeviceUris) {
-        if (lineOf(open->device) == line) return true;
+        if (heldOpenOnly.count(open) == 0 && lineOf(open->device) == line) return true;
     }
     return false;
 }
@@ -69,13 +69,21 @@ std::optional<std::string> EmbosserDevices::whyNotUsable(const DeviceUri& target
     return std::nullopt;
 }
 
+bool EmbosserDevices::holdsOpen() {
+    RankedLock lock(openGuard);
+    return holdingThreads.count(std::this_thread::get_id()) != 0;
+}
+
 bool EmbosserDevices::open(pappl_device_t* device, const char* uri) {
     std::optional<DeviceUri> target = parseDeviceUri(uri);
-    std::optional<std::string> problem = target ? missingLine(target->device) : std::nullopt;
+    // The queue's own open of a paused printer's device checks nothing and notes nothing.
+    const bool holdingOpen = holdsOpen();
+    std::optional<std::string> problem =
+        target && !holdingOpen ? missingLine(target->device) : std::nullopt;
     // A missing line is not kept, and ends what was kept of the line before it went:
     // deviceProblem sees it for as long as it lasts.
     const bool missing = problem.has_value();
-    if (!problem) {
+    if (!problem && !(target && holdingOpen)) {
         problem = target ? whyNotUsable(*target)
                          : "Device URI " + std::string(uri) + " is not " +
                                std::string(deviceScheme) + ":<device>[?config=<file>]";
@@ -89,11 +97,12 @@ bool EmbosserDevices::open(pappl_device_t* device, const char* uri) {
         papplDeviceError(device, "%s", problem->c_str());
         return false;
     }
-    clearProblem(uri);  // the device is back
+    if (!holdingOpen) clearProblem(uri);  // the device is back
     auto* opened = new DeviceUri(std::move(*target));
     {
         RankedLock lock(openGuard);
         openDeviceUris.insert(opened);
+        if (holdingOpen) heldOpenOnly.insert(opened);
     }
     papplDeviceSetData(device, opened);
     return true;
@@ -104,6 +113,7 @@ void EmbosserDevices::close(pappl_device_t* device) {
     {
         RankedLock lock(openGuard);
         openDeviceUris.erase(opened);
+        heldOpenOnly.erase(opened);
     }
     delete opened;
 }
@@ -149,6 +159,16 @@ std::vector<std::string> serialDevices(const std::string& devDir) {
     }
     std::sort(devices.begin(), devices.end());
     return devices;
+}
+
+HoldingOpen::HoldingOpen(EmbosserDevices& devices) : devices_(devices) {
+    RankedLock lock(devices_.openGuard);
+    devices_.holdingThreads.insert(std::this_thread::get_id());
+}
+
+HoldingOpen::~HoldingOpen() {
+    RankedLock lock(devices_.openGuard);
+    devices_.holdingThreads.erase(std::this_thread::get_id());
 }
 
 const DeviceUri* EmbosserDevices::opened(pappl_device_t* device) {

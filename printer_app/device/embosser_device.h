@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "application/ranked_mutex.h"
@@ -37,6 +38,22 @@ std::string lineOf(const std::string& device);
 // Paths in devDir, sorted: every ttyUSB* and ttyACM*, and the ttyS* that open as a terminal
 // (the kernel keeps a ttyS node for each possible port, wired or not).
 std::vector<std::string> serialDevices(const std::string& devDir);
+
+class EmbosserDevices;
+
+// While one lives, this thread's opens of a `tactwrap:` device check neither the line nor the
+// settings: the queue holds a paused printer's device open only so that PAPPL starts none of its
+// jobs, which must hold with the embosser switched off too.
+class HoldingOpen {
+public:
+    explicit HoldingOpen(EmbosserDevices& devices);
+    ~HoldingOpen();
+    HoldingOpen(const HoldingOpen&) = delete;
+    HoldingOpen& operator=(const HoldingOpen&) = delete;
+
+private:
+    EmbosserDevices& devices_;
+};
 
 // "The serial line /dev/ttyUSB7 does not exist", found with stat, which opens nothing; nothing
 // when it exists (whether it may be opened, a job finds out).
@@ -72,6 +89,8 @@ public:
     void close(pappl_device_t* device);
 
 private:
+    friend class HoldingOpen;
+    bool holdsOpen();
     void clearProblem(const std::string& deviceUri);
     bool openForAnotherPrinter(const std::string& device);
     std::optional<std::string> whyNotUsable(const DeviceUri& target);
@@ -80,6 +99,8 @@ private:
     // for one.
     RankedMutex openGuard{LockRank::openDevices, "the open devices"};
     std::set<const DeviceUri*> openDeviceUris;  // under openGuard
+    std::set<const DeviceUri*> heldOpenOnly;    // under openGuard: those opened by a HoldingOpen
+    std::set<std::thread::id> holdingThreads;   // under openGuard: where a HoldingOpen lives
     RankedMutex problemsGuard{LockRank::deviceProblems, "the device problems"};
     std::map<std::string, DeviceProblem> problems;  // under problemsGuard, by device URI
 };

@@ -13,6 +13,7 @@
 #include "driver/copy_line.h"
 #include "device/embosser_device.h"
 #include "job/copy_message.h"
+#include "job/helper_programs.h"
 #include "job/job_progress.h"
 #include "queue/job_queue.h"
 #include "processes/job_stops.h"
@@ -82,31 +83,28 @@ Document readPictures(const Recognition& recognition) {
     return {recognition.failure, lowConfidenceMessage(recognition.pages)};
 }
 
-// How many lines a file has: the pages of a PDF listed as pictures.
-unsigned linesOf(const std::string& file) {
-    std::ifstream in(file);
-    unsigned lines = 0;
-    std::string line;
-    while (std::getline(in, line)) ++lines;
-    return lines;
+// How many of a PDF's pages tactwrap-pdf-text listed as pictures.
+unsigned picturesListed(const std::string& picturesFile) {
+    std::ifstream list(picturesFile);
+    return static_cast<unsigned>(readPdfPictures(list).size());
 }
 
 // brailleTable: the embosser's, whose language pictures are read in.
 Document writePdfDocument(pappl_job_t* job, const JobFolder& folder, StopSwitch& stopSwitch,
                           const std::string& brailleTable) {
-    const std::string text = folder / "pdf-text", pictures = folder / "pdf-pictures";
-    if (std::optional<std::string> why = takePdfText(papplJobGetFilename(job), text, pictures,
-                                                     folder.path(), stopSwitch)) {
+    const std::string pdfTextFile = folder / "pdf-text", picturesFile = folder / "pdf-pictures";
+    if (std::optional<std::string> why = takePdfText(papplJobGetFilename(job), pdfTextFile,
+                                                     picturesFile, folder.path(), stopSwitch)) {
         return {"Cannot take the text out of the PDF: " + *why, ""};
     }
     // The pages without text are pictures of their text, as a scan is.
-    if (const unsigned count = linesOf(pictures)) {
-        return readPictures(recognisePdfPages(papplJobGetFilename(job), text, pictures, count,
-                                              folder / documentName,
+    if (const unsigned count = picturesListed(picturesFile)) {
+        return readPictures(recognisePdfPages(papplJobGetFilename(job), pdfTextFile, picturesFile,
+                                              count, folder / documentName,
                                               folder.path(), brailleTable, stopSwitch));
     }
     std::error_code error;
-    fs::rename(text, folder / documentName, error);
+    fs::rename(pdfTextFile, folder / documentName, error);
     if (error) return {"Cannot keep the text of the PDF: " + error.message(), ""};
     return {};
 }

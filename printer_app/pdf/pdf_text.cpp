@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 
+#include "job/helper_programs.h"
 #include "pdf/pdf_font_repair.h"
 #include "recognition/recognition_limits.h"
 
@@ -61,7 +62,7 @@ std::optional<std::string> writePdfText(const std::string& pdfFile, const std::s
         // poppler ends a page with a form feed; the translator makes its own pages.
         while (!text.empty() && text.back() == '\f') text.pop_back();
         if (blank(text)) {
-            pictures << n + 1 << ' ' << written << '\n';
+            pictures << pdfPictureLine({static_cast<unsigned>(n) + 1, written});
             continue;
         }
         if (text.back() != '\n') text.push_back('\n');

@@ -1,25 +1,29 @@
 // tactwrap-pdf-text PDF TEXT PICTURES: writes the text of PDF to TEXT, and the pages that have
 // none to PICTURES (pdf_text.h), for the printer application, which runs it with limits on its
-// time and memory. On failure it says why on standard error alone.
+// time and memory (helper_programs.h, as its command line and exit statuses).
 #include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "job/helper_programs.h"
 #include "pdf/pdf_text.h"
-#include "pdf/pdf_text_program.h"
 
 int main(int argc, char* argv[]) {
-    if (argc != 4) {
-        std::fputs("usage: tactwrap-pdf-text PDF TEXT PICTURES\n", stderr);
-        return 2;
-    }
     try {
-        std::optional<std::string> why = writePdfText(argv[1], argv[2], argv[3]);
+        const std::optional<PdfTextCommand> command =
+            readPdfTextCommand(std::vector<std::string>(argv + 1, argv + argc));
+        if (!command) {
+            std::fputs(pdfTextUsage().c_str(), stderr);
+            return helperUsage;
+        }
+        const std::optional<std::string> why =
+            writePdfText(command->pdfFile, command->textFile, command->picturesFile);
         if (!why) return 0;
         std::fprintf(stderr, "%s\n", why->c_str());
-        return 1;
+        return helperFailed;
     } catch (const std::bad_alloc&) {
-        return pdfTextOutOfMemory;
+        return helperOutOfMemory;
     }
 }

@@ -1,5 +1,6 @@
-// Runs a program for a job (tactwrap, or the PDF text program), its output read from pipes while
-// it runs, and ends with the application however the application ends.
+// Runs a program for a job (tactwrap, the PDF text program or the recognition program), its
+// output read from pipes while it runs, and ends with the application however the application
+// ends.
 #pragma once
 
 #include <sys/types.h>

@@ -223,6 +223,49 @@ void JobQueue::holdAllButTheFirst(pappl_printer_t* printer) {
 // The printers restored paused start their jobs in order once the system runs. Each stays
 // among the restored ones until it has started, so that a save meanwhile does not take the
 // queue's pause for an administrator's.
+struct JobQueue::GatePass {
+    JobQueue* queue;
+    bool closing = false;
+    std::set<int> seen;
+};
+
+void JobQueue::gatePrinter(pappl_printer_t* printer, void* data) {
+    auto* pass = static_cast<GatePass*>(data);
+    pass->seen.insert(papplPrinterGetID(printer));
+    pass->queue->gate(printer, pass->closing);
+}
+
+// Under holdsChanging, for each printer: a paused one has its device held open (PAPPL opens
+// none while the printer prints: the next look tries again); one resumed holds its later jobs
+// and lets its device go, when PAPPL starts the one accepted first. When the queue stops, every
+// device goes.
+void JobQueue::gate(pappl_printer_t* printer, bool closing) {
+    const int id = papplPrinterGetID(printer);
+    const bool gated = gatedPrinters.count(id) != 0;
+    const bool stopped = papplPrinterGetState(printer) == IPP_PSTATE_STOPPED;
+    const bool keepGated = stopped && !papplPrinterIsDeleted(printer) && !closing;
+    const char* uri = papplPrinterGetDeviceURI(printer);
+    // A printer of another scheme (a network URI) keeps PAPPL's order: opening its device
+    // would reach the printer.
+    if (keepGated && !gated && parseDeviceUri(uri ? uri : "")) {
+        HoldingOpen holding(devices_);
+        if (papplPrinterOpenDevice(printer)) gatedPrinters.insert(id);
+    } else if (!keepGated && gated) {
+        if (!stopped) holdAllButTheFirst(printer);
+        papplPrinterCloseDevice(printer);
+        gatedPrinters.erase(id);
+    }
+}
+
+void JobQueue::passGates(bool closing) {
+    GatePass pass{this, closing, {}};
+    papplSystemIteratePrinters(system_, gatePrinter, &pass);
+    // A printer deleted meanwhile is gone, and PAPPL with it the device it held open.
+    for (auto id = gatedPrinters.begin(); id != gatedPrinters.end();) {
+        id = pass.seen.count(*id) != 0 ? std::next(id) : gatedPrinters.erase(id);
+    }
+}
+
 void JobQueue::startRestoredPrinters() {
     std::set<pappl_printer_t*> printers;
     {
@@ -239,13 +282,18 @@ void JobQueue::startRestoredPrinters() {
 }
 
 void JobQueue::run() {
+    {
+        // A printer an administrator paused is to keep the order when resumed, whenever that is.
+        RankedLock holds(holdsChanging);
+        passGates(false);
+    }
     startRestoredPrinters();
     std::chrono::milliseconds wait = restingWait;
     for (;;) {
         {
             std::unique_lock<RankedMutex> lock(guard);
             changed.wait_for(lock, wait, [this] { return wake || stopping; });
-            if (stopping) return;
+            if (stopping) break;
             wake = false;
         }
         QueueScan scan;
@@ -256,6 +304,8 @@ void JobQueue::run() {
             RankedLock holds(holdsChanging);
             decision = decide(scan);
             for (pappl_job_t* job : decision.release) papplJobRelease(job, nullptr);
+            // Before a pause is saved, so that a pause on disk is one a resume keeps in order.
+            passGates(false);
         }
         wait = decision.documentsArriving || !decision.release.empty() ? arrivingWait : restingWait;
         // A job is on disk once it is accepted, and its end before its record of how far it
@@ -264,6 +314,8 @@ void JobQueue::run() {
             for (const std::string& document : decision.endedDocuments) removeProgress(document);
         }
     }
+    RankedLock holds(holdsChanging);
+    passGates(true);
 }
 
 void JobQueue::startThread(pappl_system_t* system) {

@@ -2,10 +2,13 @@
 // printer's newest waiting job first, and knows nothing of two printers that share a line.
 // Waiting jobs stay pending, as clients must see them (CUPS stops following a job it sees held
 // and calls it done). Instead, at each moment PAPPL chooses a printer's next job (a job's end,
-// the first start after a restart), every other waiting job of that printer is held for the
-// moment it takes PAPPL to start the one accepted first, then released. And a job that starts
-// takes its line only when no job accepted before it still waits for that line on another
-// printer (LineUse), so that two jobs never share a line and the first accepted goes first.
+// the first start after a restart, a resume), every other waiting job of that printer is held
+// for the moment it takes PAPPL to start the one accepted first, then released. A resume is
+// PAPPL's own, so a paused printer's device is held open meanwhile: PAPPL then starts none of
+// its jobs as it resumes, until the queue has held them and let the device go. And a job that
+// starts takes its line only when no job accepted before it still waits for that line on
+// another printer (LineUse), so that two jobs never share a line and the first accepted goes
+// first.
 // The queue's thread saves each job once its document is there, and its end once it has ended.
 #pragma once
 
@@ -108,6 +111,10 @@ private:
 
     void run();
     void startRestoredPrinters();
+    struct GatePass;
+    static void gatePrinter(pappl_printer_t* printer, void* pass);
+    void gate(pappl_printer_t* printer, bool closing);
+    void passGates(bool closing);
     void holdAllButTheFirst(pappl_printer_t* printer);
     QueueDecision decide(const QueueScan& scan);
     Entry& entryOf(pappl_job_t* job);
@@ -125,6 +132,11 @@ private:
     // be pending at the end and PAPPL would start the newer first. Taken outside every other
     // lock, PAPPL's too.
     RankedMutex holdsChanging{LockRank::momentaryHolds, "the queue's momentary holds"};
+    // Under holdsChanging: the paused printers (by id) whose device the queue holds open. PAPPL
+    // starts no job on a printer whose device is in use, so a resume starts none of the jobs
+    // that wait, the newest first, until the queue has held all but the first and let the
+    // device go.
+    std::set<int> gatedPrinters;
     RankedMutex guard{LockRank::queue, "the queue"};
     std::condition_variable_any changed;  // a scan, an event, a line let go, or the end
     std::map<pappl_job_t*, Entry> known;               // under guard

@@ -44,7 +44,7 @@ std::string headerToken(gzFile file, PageSize& size) {
 
 bool toUnsigned(const std::string& text, unsigned& value) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    unsigned long long number = std::stoull(text);
+    const unsigned long long number = std::stoull(text);
     if (number > std::numeric_limits<unsigned>::max()) return false;
     value = static_cast<unsigned>(number);
     return true;

@@ -40,8 +40,8 @@ private:
     void note(const char* what);
 
     gzFile file_ = nullptr;
-    std::string path_;
-    unsigned width_;
+    const std::string path_;
+    const unsigned width_;
     unsigned lines_ = 0;
     std::string error_;
 };

@@ -4,9 +4,6 @@
 
 #include <cstddef>
 
-#include "pdf/pdf_text_program.h"
-#include "processes/child_process.h"
-
 // Tesseract is trained on text at about 300 dpi: a PDF page without text is rendered at it,
 // and clients are offered it for their raster pages.
 inline constexpr unsigned recognitionDpi = 300;
@@ -38,13 +35,3 @@ inline constexpr int inkContrast = 48;
 // A word read with less confidence than this, on a page with no better one, is taken for specks
 // of dust or a scanner's noise rather than text.
 inline constexpr float minWordConfidence = 30;
-
-// A minute of processor time a page (some 20 times what a dense page of text takes), but
-// never less than 5 minutes; twice that in all; 1 GiB of address space, as for the PDF text.
-ChildLimits recognitionLimits(unsigned pages);
-
-// How tactwrap-recognize tells that an allocation failed, and that a page of the job cannot be
-// read (no text on it, too large, cut short): then its last line on standard error is the
-// job's whole message.
-inline constexpr int recognitionOutOfMemory = 3;
-inline constexpr int recognitionPageProblem = 4;

@@ -1,21 +1,17 @@
 #include "recognition/recognition_program.h"
 
-#include <algorithm>
 #include <map>
 #include <mutex>
 
-#include "job/program_limits.h"
-#include "recognition/recognition_limits.h"
+#include "job/helper_programs.h"
 
 namespace {
 
-Recognition recognise(std::vector<std::string> arguments, unsigned pages,
+Recognition recognise(const RecognizeCommand& command, unsigned pages,
                       const std::string& workDir, StopSwitch& stopSwitch) {
-    const ChildLimits limits = recognitionLimits(pages);
-    ChildRun run{programBesideThisOne("tactwrap-recognize"), std::move(arguments), workDir, {},
-                 limits};
+    const ChildRun run = recognizeRun(command, pages, workDir);
     Recognition result;
-    RunOutcome outcome = superviseChild(
+    const RunOutcome outcome = superviseChild(
         run,
         [&](std::string_view line) {
             if (std::optional<PageReport> report = readReportLine(line)) {
@@ -24,38 +20,30 @@ Recognition recognise(std::vector<std::string> arguments, unsigned pages,
         },
         stopSwitch);
     if (outcome.stopped || outcome.status == 0) return result;
-    if (outcome.status == recognitionPageProblem && !outcome.lastError.empty()) {
+    if (outcome.status == helperPageProblem && !outcome.lastError.empty()) {
         result.failure = outcome.lastError;
     } else {
         result.failure = "Cannot read the pictures: " +
-                         whyItFailed(outcome, limits, recognitionOutOfMemory, "the recognition");
+                         whyItFailed(outcome, run.limits, "the recognition");
     }
     return result;
 }
 
 }  // namespace
 
-ChildLimits recognitionLimits(unsigned pages) {
-    const unsigned long cpuSeconds = std::max(5ul * 60, 60ul * pages);
-    return {cpuSeconds, addressSpaceLimited ? 1024ul * 1024 * 1024 : 0,
-            std::chrono::seconds(2 * cpuSeconds)};
-}
-
 Recognition recognisePages(const std::vector<std::string>& pageFiles, const std::string& textFile,
                            const std::string& workDir, const std::string& brailleTable,
                            StopSwitch& stopSwitch) {
-    std::vector<std::string> arguments{"--table=" + brailleTable, textFile};
-    arguments.insert(arguments.end(), pageFiles.begin(), pageFiles.end());
-    return recognise(std::move(arguments), static_cast<unsigned>(pageFiles.size()), workDir,
-                     stopSwitch);
+    return recognise({brailleTable, RecognizePages{textFile, pageFiles}},
+                     static_cast<unsigned>(pageFiles.size()), workDir, stopSwitch);
 }
 
-Recognition recognisePdfPages(const std::string& pdfFile, const std::string& pdfText,
-                              const std::string& picturesFile, unsigned pictures,
+Recognition recognisePdfPages(const std::string& pdfFile, const std::string& pdfTextFile,
+                              const std::string& picturesFile, unsigned pictureCount,
                               const std::string& textFile, const std::string& workDir,
                               const std::string& brailleTable, StopSwitch& stopSwitch) {
-    return recognise({"--table=" + brailleTable, textFile, "--pdf", pdfFile, pdfText, picturesFile},
-                     pictures, workDir, stopSwitch);
+    return recognise({brailleTable, RecognizePdfPages{textFile, pdfFile, pdfTextFile, picturesFile}},
+                     pictureCount, workDir, stopSwitch);
 }
 
 LanguageAnswer recognitionLanguageOf(const std::string& brailleTable) {
@@ -66,17 +54,14 @@ LanguageAnswer recognitionLanguageOf(const std::string& brailleTable) {
         auto found = known.find(brailleTable);
         if (found != known.end()) return {found->second, ""};
     }
-    const ChildLimits limits = recognitionLimits(1);
-    ChildRun run{programBesideThisOne("tactwrap-recognize"),
-                 {"--table=" + brailleTable, "--language"}, "/", {}, limits};
+    const ChildRun run = recognizeRun({brailleTable, AskRecognitionLanguage{}}, 1, "/");
     std::string language;
     StopSwitch unstopped;
-    RunOutcome outcome = superviseChild(
+    const RunOutcome outcome = superviseChild(
         run, [&](std::string_view line) { language = std::string(line); }, unstopped);
     if (outcome.status != 0 || language.empty()) {
-        return {"", outcome.lastError.empty()
-                        ? whyItFailed(outcome, limits, recognitionOutOfMemory, "the recognition")
-                        : outcome.lastError};
+        return {"", outcome.lastError.empty() ? whyItFailed(outcome, run.limits, "the recognition")
+                                              : outcome.lastError};
     }
     std::lock_guard<std::mutex> lock(guard);
     known[brailleTable] = language;

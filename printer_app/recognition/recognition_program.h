@@ -1,6 +1,6 @@
 // Pictures are read in a process of their own, tactwrap-recognize beside this program, with
-// limits: Tesseract and the picture decoders can be made to work or allocate without end, and
-// the server must neither hold the printer for it nor grow.
+// limits (helper_programs.h): Tesseract and the picture decoders can be made to work or
+// allocate without end, and the server must neither hold the printer for it nor grow.
 #pragma once
 
 #include <optional>
@@ -15,17 +15,17 @@ struct Recognition {
     std::vector<PageReport> pages;       // what became of each page, in order
 };
 
-// Reads the pages at pageFiles (pages 1, 2, ..., as page_image.h keeps them) in the language of
-// brailleTable, the embosser's, and writes their text to textFile, in workDir; stopSwitch stops
-// it.
+// Reads the pages at pageFiles (pages 1, 2, ..., as page_image.h keeps them, or a JPEG or PNG
+// document) in the language of brailleTable, the embosser's, and writes their text to
+// textFile, in workDir; stopSwitch stops it.
 Recognition recognisePages(const std::vector<std::string>& pageFiles, const std::string& textFile,
                            const std::string& workDir, const std::string& brailleTable,
                            StopSwitch& stopSwitch);
 
-// Writes the text of pdfFile to textFile: its own text, pdfText, with the pages that
-// picturesFile lists (writePdfText's, `pictures` of them) read and put in their places.
-Recognition recognisePdfPages(const std::string& pdfFile, const std::string& pdfText,
-                              const std::string& picturesFile, unsigned pictures,
+// Writes the text of pdfFile to textFile: its own text, pdfTextFile, with the pages that
+// picturesFile lists (writePdfText's, pictureCount of them) read and put in their places.
+Recognition recognisePdfPages(const std::string& pdfFile, const std::string& pdfTextFile,
+                              const std::string& picturesFile, unsigned pictureCount,
                               const std::string& textFile, const std::string& workDir,
                               const std::string& brailleTable, StopSwitch& stopSwitch);
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -97,26 +98,38 @@ TEST_F(PageViews, EveryPageComesWholeInEveryLanguage) {
 // server still answering after it. A browser takes seconds to start, so each page is loaded in
 // two languages, one PAPPL translates and one it does not, in turn; the test above goes through
 // every page in every language, and checks that each arrives whole.
+// Chromium that fails itself (a server that fails makes it show an error page, and end well) is
+// started again, once in the test, saying so; its own log is on its standard error.
 TEST_F(PageViews, EveryPageLoadsInABrowser) {
     if (access(chromium.c_str(), X_OK) != 0) GTEST_SKIP() << "no " << chromium;
     printOneJob();
+    bool startedAgain = false;
     for (std::size_t p = 0; p < pages.size(); ++p) {
         const std::string& page = pages[p];
         SCOPED_TRACE(page);
         const std::vector<std::string> inTurn = {languages[p % (languages.size() - 1)], "zz"};
         std::vector<TempDir> profiles(inTurn.size());
-        std::vector<std::unique_ptr<StartedProcess>> browsers;
-        for (std::size_t i = 0; i < inTurn.size(); ++i) {
-            browsers.push_back(std::make_unique<StartedProcess>(toolRequest(
+        auto start = [&](std::size_t i) {
+            return std::make_unique<StartedProcess>(toolRequest(
                 chromium,
                 {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                 "--user-data-dir=" + profiles[i].path(), "--accept-lang=" + inTurn[i],
-                 "--dump-dom", url(page)},
-                profiles[i].path(), {{"HOME", profiles[i].path()}})));
-        }
+                 "--enable-logging=stderr", "--user-data-dir=" + profiles[i].path(),
+                 "--accept-lang=" + inTurn[i], "--dump-dom", url(page)},
+                profiles[i].path(), {{"HOME", profiles[i].path()}}));
+        };
+        std::vector<std::unique_ptr<StartedProcess>> browsers;
+        for (std::size_t i = 0; i < inTurn.size(); ++i) browsers.push_back(start(i));
         for (std::size_t i = 0; i < inTurn.size(); ++i) {
             SCOPED_TRACE(inTurn[i]);
             ProcessResult shown = browsers[i]->wait();
+            if ((shown.exitStatus != 0 || shown.endSignal != 0) && !startedAgain) {
+                std::cout << "note: Chromium ended with exit status " << shown.exitStatus
+                          << ", signal " << shown.endSignal << "; started again. Its log:\n"
+                          << shown.err << std::endl;
+                startedAgain = true;
+                browsers[i] = start(i);
+                shown = browsers[i]->wait();
+            }
             EXPECT_EQ(shown.exitStatus, 0) << shown.err;
             EXPECT_TRUE(endsWithHtml(shown.out)) << shown.out << shown.err;
             EXPECT_NE(shown.out.find("<h1>"), std::string::npos) << shown.out;

@@ -27,6 +27,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -35,7 +37,7 @@
 #include <vector>
 
 #include "embosser_file.h"
-#include "pdf/pdf_text_program.h"
+#include "job/helper_programs.h"
 #include "programs.h"
 #include "state/state_file.h"
 #include "reception.h"
@@ -918,29 +920,39 @@ TEST_F(PrinterApp, JobsFromSixClientsAtOnceEachArriveOnce) {
             expected.push_back(any.body);
         }
     }
-    std::vector<int> ids(clients * jobsEach);
+    std::mutex sending;
+    std::vector<int> ids;          // under sending
+    int clientsSending = clients;  // under sending
     std::vector<std::thread> senders;
     for (int c = 0; c < clients; ++c) {
         senders.emplace_back([&, c] {
             for (int k = 0; k < jobsEach; ++k) {
-                ids[c * jobsEach + k] = send("c" + std::to_string(c) + "j" + std::to_string(k) + ".txt",
-                                             "text/plain", 1, "embosser", "user" + std::to_string(c));
+                const int id = send("c" + std::to_string(c) + "j" + std::to_string(k) + ".txt",
+                                    "text/plain", 1, "embosser", "user" + std::to_string(c));
+                std::lock_guard<std::mutex> lock(sending);
+                ids.push_back(id);
             }
+            std::lock_guard<std::mutex> lock(sending);
+            --clientsSending;
         });
     }
-    for (std::thread& sender : senders) sender.join();
-    for (int id : ids) ASSERT_GT(id, 0);
-    // The jobs end in the order they were accepted; the first one not yet ended is asked for.
-    std::sort(ids.begin(), ids.end());
-    std::size_t notEnded = 0;
+    // More jobs than PAPPL keeps once they have ended, on a machine that may take minutes over
+    // them: each one's end is taken while the others are still being sent and printed.
+    std::map<int, std::pair<std::string, std::string>> ended;
     std::string received = receivedUntilDone(
         [&] {
-            while (notEnded < ids.size() && finished(jobState(ids[notEnded]).first)) ++notEnded;
-            return notEnded < ids.size();
+            ended.merge(endedJobs(app, "embosser"));
+            std::lock_guard<std::mutex> lock(sending);
+            return clientsSending > 0 || std::any_of(ids.begin(), ids.end(), [&](int id) {
+                       return id > 0 && ended.count(id) == 0;
+                   });
         },
         std::chrono::seconds(600));
+    for (std::thread& sender : senders) sender.join();
+    ASSERT_EQ(ids.size(), expected.size());
+    for (int id : ids) ASSERT_GT(id, 0);
     for (int id : ids) {
-        const auto state = jobState(id);
+        const auto& state = ended[id];
         EXPECT_EQ(state.first, "completed") << "job " << id << ": " << state.second;
     }
     std::vector<std::string> bodies = bodiesOf(received, any);
@@ -969,6 +981,21 @@ TEST_F(PrinterApp, AfterAKillThePrintingJobEndsWhereItWasAndTheWaitingOnesPrintI
     ASSERT_GT(waitingFirst, 0);
     ASSERT_GT(waitingSecond, 0);
     EXPECT_EQ(jobState(waitingSecond).first, "pending");
+    // A job is saved a moment after its client's answer, once the queue has seen its document:
+    // the kill comes after that.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            std::string why;
+            std::optional<SavedState> state =
+                parseState(app.dir().read("home/tactwrap-printer-app.state"), &why);
+            return state && std::count_if(state->jobs.begin(), state->jobs.end(),
+                                          [&](const SavedJob& job) {
+                                              return job.id == waitingFirst ||
+                                                     job.id == waitingSecond;
+                                          }) == 2;
+        },
+        jobTimeout))
+        << app.log();
 
     app.stop(SIGKILL);
     endJobProcesses(app.jobsFolder());
@@ -1069,6 +1096,70 @@ TEST_F(PrinterApp, APausedPrinterStaysPausedThroughARestartAndPrintsItsJobOnceRe
         EXPECT_TRUE(received == expected) << report(received) << app.log();
         EXPECT_EQ(jobState(job).first, "completed");
         EXPECT_TRUE(saved([&](const SavedState& kept) { return !embosserPaused(kept); }));
+    }
+}
+
+// Jobs that wait on a paused printer print in the order they were sent once it is resumed,
+// straight away, after a restart that kept it paused, or by the sub-command over the domain
+// socket, which PAPPL lets through without asking the application.
+TEST_F(PrinterApp, JobsWaitingOnAPausedPrinterPrintInTheOrderSentOnceResumed) {
+    Pty otherLine;
+    ASSERT_EQ(chmod(otherLine.path().c_str(), 0666), 0);
+    ASSERT_TRUE(app.addPrinter("other", uriFor(otherLine.path()))) << app.log();
+    const struct {
+        const char* how;
+        bool restart;
+        bool bySubCommand;
+    } cases[] = {{"resumed as it is", false, false},
+                 {"resumed after a restart", true, false},
+                 {"resumed by the resume sub-command", false, true}};
+    for (const auto& resumed : cases) {
+        SCOPED_TRACE(resumed.how);
+        changePrinter("Pause-Printer");
+        // The queue has seen the pause once it is saved.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                std::string why;
+                std::optional<SavedState> state =
+                    parseState(app.dir().read("home/tactwrap-printer-app.state"), &why);
+                return state && std::any_of(state->printers.begin(), state->printers.end(),
+                                            [](const SavedPrinter& p) {
+                                                return p.name == "embosser" && p.paused;
+                                            });
+            },
+            jobTimeout))
+            << app.log();
+        std::vector<SentJob> jobs;
+        std::string expected;
+        for (const char* word : {"first", "second", "third"}) {
+            const std::string text = std::string("The ") + word + " job " + resumed.how + ".\n";
+            const std::string file = std::string(word) + ".txt";
+            app.dir().write(file, text);
+            expected += textPrint(translated(text), 1);
+            const int job = send(file, "text/plain");
+            ASSERT_GT(job, 0);
+            jobs.push_back(job);
+        }
+        if (resumed.restart) {
+            ASSERT_TRUE(app.restart()) << app.problem();
+            // Once the other printer has printed, the queue has started the printers it restored.
+            const int other = send("letter.txt", "text/plain", 1, "other");
+            ASSERT_GT(other, 0);
+            EXPECT_TRUE(::receivedUntilDone(otherLine, app, [&] {
+                            return !finished(jobState(other, "other").first);
+                        }) == textPrint(translated(letter), 1));
+        }
+        EXPECT_EQ(shown(printerState("embosser"), "printer-state"), "stopped");
+
+        if (resumed.bySubCommand) {
+            ProcessResult o = app.command({"resume", "-d", "embosser"});
+            EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
+        } else {
+            changePrinter("Resume-Printer");
+        }
+        const std::string received = printed(jobs);
+        EXPECT_TRUE(received == expected) << report(received) << app.log();
+        for (const SentJob& job : jobs) EXPECT_EQ(jobState(job.id).first, "completed");
     }
 }
 

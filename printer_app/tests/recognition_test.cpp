@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "job/program_limits.h"
+#include "job/helper_programs.h"
 #include "job/raster_pages.h"
 #include "pdf/pdf_text.h"
 #include "recognition/page_image.h"
@@ -263,6 +263,68 @@ TEST(RecognitionParts, OnlyThePagesReportsAreTakenFromTheProgramsOutput) {
     }
 }
 
+// A recognition command as its fields, for comparing one read back with the one written.
+std::string shown(const RecognizeCommand& command) {
+    std::string text = "table " + command.brailleTable;
+    if (const auto* pages = std::get_if<RecognizePages>(&command.task)) {
+        text += "; pages to " + pages->textFile + ":";
+        for (const std::string& file : pages->pageFiles) text += " " + file;
+    } else if (const auto* pdf = std::get_if<RecognizePdfPages>(&command.task)) {
+        text += "; pdf " + pdf->pdfFile + " with " + pdf->pdfTextFile + " and " +
+                pdf->picturesFile + " to " + pdf->textFile;
+    } else {
+        text += "; language";
+    }
+    return text;
+}
+
+// Each program reads back what its caller writes, reads a command line typed by hand the same
+// way, and refuses any other (it then prints its usage).
+TEST(RecognitionParts, TheHelperProgramsReadTheCommandLinesTheirCallerWrites) {
+    const RecognizeCommand written[] = {
+        {"de-g2.ctb", RecognizePages{"/job/text", {"/job/page-1", "/job/page 2"}}},
+        {"unicode.dis,fr-bfu-comp6.utb",
+         RecognizePdfPages{"/job/text", "/job/in.pdf", "/job/pdf-text", "/job/pdf-pictures"}},
+        {"", AskRecognitionLanguage{}},
+    };
+    for (const RecognizeCommand& command : written) {
+        SCOPED_TRACE(shown(command));
+        const std::optional<RecognizeCommand> back = readRecognizeCommand(commandLine(command));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(shown(*back), shown(command));
+    }
+    struct Typed {
+        std::vector<std::string> arguments;
+        const char* read;  // empty for none
+    };
+    const Typed typed[] = {
+        {{"text", "page.pgm", "page.pgm"}, "table ; pages to text: page.pgm page.pgm"},
+        {{"--table=de-g2.ctb", "text", "--pdf", "a.pdf", "a-text", "a-pictures"},
+         "table de-g2.ctb; pdf a.pdf with a-text and a-pictures to text"},
+        {{"--language"}, "table ; language"},
+        {{}, ""},
+        {{"text"}, ""},
+        {{"--table=de-g2.ctb"}, ""},
+        {{"text", "--pdf", "a.pdf", "a-text"}, ""},
+        {{"text", "--pdf", "a.pdf", "a-text", "a-pictures", "more"}, ""},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.read);
+        const std::optional<RecognizeCommand> read = readRecognizeCommand(t.arguments);
+        EXPECT_EQ(read ? shown(*read) : "", t.read);
+    }
+
+    const std::optional<PdfTextCommand> pdf =
+        readPdfTextCommand(commandLine(PdfTextCommand{"/job/in.pdf", "/job/text", "/job/pictures"}));
+    ASSERT_TRUE(pdf.has_value());
+    EXPECT_EQ(pdf->pdfFile + " " + pdf->textFile + " " + pdf->picturesFile,
+              "/job/in.pdf /job/text /job/pictures");
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {}, {"in.pdf", "text"}, {"in.pdf", "text", "pictures", "more"}}) {
+        EXPECT_FALSE(readPdfTextCommand(wrong).has_value()) << wrong.size() << " arguments";
+    }
+}
+
 TEST(RecognitionParts, ARunEndedByALimitNamesTheLimit) {
     const ChildLimits limits{300, 1024ul * 1024 * 1024, std::chrono::seconds(600)};
     auto ended = [](int status, int signal, bool overWallTime) {
@@ -281,17 +343,17 @@ TEST(RecognitionParts, ARunEndedByALimitNamesTheLimit) {
         {ended(-1, SIGKILL, true), "it took longer than 10 minutes"},
         {ended(-1, SIGXCPU, false), "it took longer than 5 minutes of processor time"},
         {ended(-1, SIGKILL, false), "it took longer than 5 minutes of processor time"},
-        {ended(3, 0, false), "it needed more than 1 GiB of memory"},
+        {ended(helperOutOfMemory, 0, false), "it needed more than 1 GiB of memory"},
         {ended(-1, SIGABRT, false), "it needed more than 1 GiB of memory"},
         {ended(1, 0, false), "what it said last"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_EQ(whyItFailed(c.outcome, limits, 3, "the program"), c.why);
+        EXPECT_EQ(whyItFailed(c.outcome, limits, "the program"), c.why);
     }
     RunOutcome silent = ended(-1, SIGSEGV, false);
     silent.lastError.clear();
-    EXPECT_EQ(whyItFailed(silent, limits, 3, "the program"), "the program ended with signal 11");
+    EXPECT_EQ(whyItFailed(silent, limits, "the program"), "the program ended with signal 11");
 }
 
 // The recognition program on pictures of a known text.
@@ -381,7 +443,7 @@ TEST_F(RecognitionProgram, ABlankPageIsLeftOutAndAPageWithNoTextEndsTheJob) {
         std::vector<std::string> paths;
         for (const std::string& page : c.pages) paths.push_back(dir / page);
         ProcessResult failed = recognise(paths);
-        EXPECT_EQ(failed.exitStatus, recognitionPageProblem);
+        EXPECT_EQ(failed.exitStatus, helperPageProblem);
         EXPECT_EQ(failed.err.substr(failed.err.rfind('\n', failed.err.size() - 2) + 1),
                   std::string(c.message) + "\n")
             << failed.err;
@@ -414,7 +476,7 @@ TEST_F(RecognitionProgram, APictureItCannotReadIsNamedBeforeItIsDecoded) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ProcessResult o = recognise({dir / c.file});
-        EXPECT_EQ(o.exitStatus, recognitionPageProblem);
+        EXPECT_EQ(o.exitStatus, helperPageProblem);
         EXPECT_EQ(o.err.substr(o.err.rfind('\n', o.err.size() - 2) + 1), std::string(c.message) + "\n")
             << o.err;
     }
@@ -450,7 +512,7 @@ TEST_F(RecognitionProgram, APdfKeepsItsOwnTextAndItsPicturesAreReadInTheirPlaces
     render({{}, {}, {}}, "white.pdf", {"-sDEVICE=pdfimage8"});
     ASSERT_EQ(writePdfText(dir / "white.pdf", dir / "pdf-text", dir / "pictures"), std::nullopt);
     ProcessResult white = recognise({"--pdf", dir / "white.pdf", dir / "pdf-text", dir / "pictures"});
-    EXPECT_EQ(white.exitStatus, recognitionPageProblem);
+    EXPECT_EQ(white.exitStatus, helperPageProblem);
     EXPECT_EQ(white.err, "No text was found on any of the 3 pages\n");
 }
 

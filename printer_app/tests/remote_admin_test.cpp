@@ -80,6 +80,7 @@ protected:
                                              app.dir() / "home");
         request.input = Stream::captured;
         request.stdinText = input;
+        request.captureDir = app.dir().path();
         request.captureName = "password";
         return StartedProcess(request).wait();
     }

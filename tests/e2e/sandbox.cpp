@@ -86,6 +86,7 @@ Sandbox makeSandbox(const E2ECase& c) {
         request.args.push_back(withFolders(arg, (box.bin / "").string(), box.work));
     }
     request.workDir = box.work.string();
+    request.captureDir = box.root.string();
     request.stdinText = c.stdinText;
     request.environment = c.environment;
     request.environment.emplace_back("TACTWRAP_TEST_LOG", (box.root / "children.log").string());

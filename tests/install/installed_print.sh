@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix, checks the layout, and prints a letter through the
-# installed bin/tactwrap link onto the installed virtual embosser: the link must lead tactwrap
-# to its siblings in lib/tactwrap/.
+# Installs the build into a scratch root (DESTDIR) at its own prefix, checks the layout and
+# that the install lists every file it made, and prints a letter through the installed
+# bin/tactwrap link onto the installed virtual embosser: the link must lead tactwrap to its
+# siblings in lib/tactwrap/.
 #   installed_print.sh BUILD-DIR SOURCE-DIR
 set -euo pipefail
 build=$1
@@ -13,17 +14,31 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-prefix=$scratch/prefix
+# The folder the build installs to, and the same folder inside the scratch root.
+installed_prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+prefix=$scratch/root$installed_prefix
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+DESTDIR=$scratch/root cmake --install "$build" >"$scratch/install.out" ||
+  { cat "$scratch/install.out"; echo "the install failed"; exit 1; }
 
 failed=0
+# Every file in the scratch root, links too, is shown as installed and kept in the manifest
+# that packagers and uninstalls read.
+manifest=$build/install_manifest.txt
+while IFS= read -r -d '' file; do
+  path=${file#"$scratch/root"}
+  grep -qxF -- "-- Installing: $file" "$scratch/install.out" ||
+    grep -qxF -- "-- Up-to-date: $file" "$scratch/install.out" ||
+    { echo "the install did not show $path"; failed=1; }
+  grep -qxF -- "$path" "$manifest" || { echo "install_manifest.txt lacks $path"; failed=1; }
+done < <(find "$scratch/root" ! -type d -print0)
 for program in tactwrap tactform.exe RAREDE.EXE virtual-embosser; do
   [[ -f $prefix/lib/tactwrap/$program && -x $prefix/lib/tactwrap/$program ]] ||
     { echo "missing program lib/tactwrap/$program"; failed=1; }
 done
-for doc in README.md ARCHITECTURE.md embosser-file.md; do
-  [[ -f $prefix/share/doc/tactwrap/$doc ]] || { echo "missing share/doc/tactwrap/$doc"; failed=1; }
+for doc in doc/tactwrap/README.md doc/tactwrap/ARCHITECTURE.md doc/tactwrap/embosser-file.md \
+  man/man1/tactwrap.1; do
+  [[ -f $prefix/share/$doc ]] || { echo "missing share/$doc"; failed=1; }
 done
 link=$(readlink "$prefix/bin/tactwrap" || true)
 [[ $link == ../lib/tactwrap/tactwrap ]] || { echo "bin/tactwrap links to '$link'"; failed=1; }
@@ -37,11 +52,18 @@ if [[ -x $build/tactwrap-printer-app ]]; then
   for program in tactwrap-pdf-text tactwrap-recognize; do
     [[ -x $prefix/lib/tactwrap/$program ]] || { echo "missing program lib/tactwrap/$program"; failed=1; }
   done
+  for doc in man/man1/tactwrap-printer-app.1 doc/tactwrap-printer-app/printer-app.md; do
+    [[ -f $prefix/share/$doc ]] || { echo "missing share/$doc"; failed=1; }
+  done
   app_link=$(readlink "$prefix/bin/tactwrap-printer-app" || true)
   [[ $app_link == ../lib/tactwrap/tactwrap-printer-app ]] ||
     { echo "bin/tactwrap-printer-app links to '$app_link'"; failed=1; }
-  unit=$prefix/lib/systemd/system/tactwrap-printer-app.service
-  grep -q "^ExecStart=$app server" "$unit" || { echo "$unit does not start $app"; failed=1; }
+  unit_dir=$(sed -n 's/^TACTWRAP_SYSTEMD_UNIT_DIR:STRING=//p' "$build/CMakeCache.txt")
+  [[ $unit_dir == /* ]] || unit_dir=$installed_prefix/$unit_dir
+  unit=$scratch/root$unit_dir/tactwrap-printer-app.service
+  installed_app=$installed_prefix/lib/tactwrap/tactwrap-printer-app
+  grep -q "^ExecStart=$installed_app server" "$unit" ||
+    { echo "$unit does not start $installed_app"; failed=1; }
   # It refuses root, so as root it runs as nobody, who must reach the scratch prefix.
   as_user=()
   mkdir "$scratch/home"

@@ -63,6 +63,34 @@ std::vector<std::string> childEnvironment(const ProcessRequest& request) {
     return entries;
 }
 
+// A file only its owner may read, holding text.
+void writeOwnersFile(const std::string& name, const std::string& text) {
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot make " + name);
+    for (std::size_t done = 0; done < text.size();) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            throw std::runtime_error("cannot write " + name);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+}
+
+// Whether the program has ended, and how, into info. It is left a zombie: its pid, which is
+// also its group's id, is then no other process's until the destructor has signalled the group
+// and reaped it, however long a test keeps it.
+bool ended(pid_t pid, bool block, siginfo_t& info) {
+    info = {};
+    const int options = WEXITED | WNOWAIT | (block ? 0 : WNOHANG);
+    while (waitid(P_PID, static_cast<id_t>(pid), &info, options) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return info.si_pid == pid;
+}
+
 std::vector<char*> pointers(std::vector<std::string>& texts) {
     std::vector<char*> result;
     for (std::string& text : texts) result.push_back(text.data());
@@ -79,16 +107,19 @@ struct StartedProcess::State {
     int output = -1, error = -1;  // our ends of piped streams, -1 once at their end
     std::string out, err;         // what came through pipes and the terminal so far
     pid_t pid = -1;               // -1 when it could not be started
-    bool waited = false;
+    bool waited = false;          // its end is known; it is reaped by the destructor
 };
 
 StartedProcess::StartedProcess(const ProcessRequest& request) : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.request = request;
-    const std::string base = request.workDir + "/../" + request.captureName + ".";
+    const bool captures = request.input == Stream::captured ||
+                          request.output == Stream::captured ||
+                          (request.error == Stream::captured && !request.mergeErrorIntoOutput);
+    const std::string base = captures ? captureBase(request) : "";
     s.base = base;
     if (request.input == Stream::captured) {
-        std::ofstream(base + "in", std::ios::binary) << request.stdinText;
+        writeOwnersFile(base + "in", request.stdinText);
         s.input = open((base + "in").c_str(), O_RDONLY | O_CLOEXEC);
         if (s.input < 0) throw std::runtime_error("cannot open " + base + "in");
     }
@@ -110,7 +141,7 @@ StartedProcess::StartedProcess(const ProcessRequest& request) : state_(std::make
                     posix_spawn_file_actions_adddup2(&actions, s.input, 0);
                 } else {
                     posix_spawn_file_actions_addopen(&actions, fd, captureFile.c_str(),
-                                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
                 }
                 break;
             case Stream::piped: {
@@ -185,7 +216,7 @@ StartedProcess::~StartedProcess() {
     // What is left of the group: children of a killed run, or a run a failed test gave up on.
     if (s.pid > 0) {
         ::kill(-s.pid, SIGKILL);
-        while (!s.waited && waitpid(s.pid, nullptr, 0) < 0 && errno == EINTR) {
+        while (waitpid(s.pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }
     for (int fd : {s.input, s.output, s.error}) {
@@ -221,12 +252,10 @@ ProcessResult StartedProcess::waitReading(int lineController) {
     const ProcessRequest& request = s.request;
     const int terminal = request.error == Stream::terminal ? request.terminal.controller : -1;
     ProcessResult result;
-    int status = 0;
+    siginfo_t end{};
     if (s.pid > 0 && !s.waited) {
         if (s.output < 0 && s.error < 0 && terminal < 0 && lineController == noLine) {
-            while (waitpid(s.pid, &status, 0) < 0 && errno == EINTR) {
-            }
-            s.waited = true;
+            s.waited = ended(s.pid, true, end);
         }
         const auto deadline = std::chrono::steady_clock::now() + hangGuard;
         // The program's own children share its pipes, so their ends mean all have ended.
@@ -246,13 +275,15 @@ ProcessResult StartedProcess::waitReading(int lineController) {
             if (s.error >= 0) takeFromPipe(s.error, s.err);
             if (terminal >= 0) takeFromTerminal(terminal, s.err);
             if (lineController != noLine) takeFromTerminal(lineController, result.received);
-            if (!s.waited && waitpid(s.pid, &status, WNOHANG) == s.pid) s.waited = true;
+            if (!s.waited) s.waited = ended(s.pid, false, end);
         }
         // A writer drains its line before it ends, so the last of it is waiting now.
         if (terminal >= 0) takeFromTerminal(terminal, s.err);
         if (lineController != noLine) takeFromTerminal(lineController, result.received);
-        if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) result.endSignal = WTERMSIG(status);
+        if (end.si_code == CLD_EXITED) result.exitStatus = end.si_status;
+        if (end.si_code == CLD_KILLED || end.si_code == CLD_DUMPED) {
+            result.endSignal = end.si_status;
+        }
         if (request.input == Stream::captured) {
             result.stdinConsumed = static_cast<long>(lseek(s.input, 0, SEEK_CUR));
         }

@@ -86,7 +86,7 @@ struct StartedProcess::State {
 StartedProcess::StartedProcess(const ProcessRequest& request) : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.request = request;
-    s.base = (fs::path(request.workDir) / ".." / (request.captureName + ".")).string();
+    s.base = captureBase(request);
     std::ofstream(s.base + "in", std::ios::binary) << request.stdinText;
     s.input = openInherited(s.base + "in", GENERIC_READ, OPEN_EXISTING);
     s.output = openInherited(s.base + "out", GENERIC_WRITE, CREATE_ALWAYS);

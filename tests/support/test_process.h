@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,7 +43,10 @@ struct ProcessRequest {
     Stream error = Stream::captured;
     Terminal terminal;                 // for Stream::terminal
     std::vector<std::string> wrapper;  // a command that runs the program, e.g. valgrind
-    // The captured streams are the files <workDir>/../<captureName>.in, .out and .err.
+    // The captured streams are the files <captureDir>/<captureName>.in, .out and .err, on POSIX
+    // for the owner alone (standard input may be a password). captureDir is a folder of the
+    // test's own, named whenever a stream is captured.
+    std::string captureDir;
     std::string captureName = "console";
     // Windows: a console of its own, shared with its children, so that a console control event
     // from one of them reaches them all but not the tests.
@@ -92,6 +96,14 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// <captureDir>/<captureName>., to which each captured stream adds its ending.
+inline std::string captureBase(const ProcessRequest& request) {
+    if (request.captureDir.empty()) {
+        throw std::invalid_argument(request.program + ": a captured stream needs a captureDir");
+    }
+    return request.captureDir + "/" + request.captureName + ".";
+}
 
 inline ProcessResult runProcess(const ProcessRequest& request) {
     return StartedProcess(request).wait();

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/platform.h"
 #include "temp_dir.h"
@@ -107,6 +111,19 @@ TEST_F(Platform, FolderLockInAMissingFolderCannotBeMade) {
 }
 
 #ifndef _WIN32
+// What body returns as the exit status of a child process of the test's own, for what cannot
+// be undone; -1 when the child did not end normally. (GoogleTest's death tests would capture
+// the child's error stream in a file at the top of /tmp.)
+int exitStatusInAChild(const std::function<int()>& body) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return child > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // The root is found, as a drive root is on Windows, though its name ends in a separator.
 TEST(PlatformNames, RootIsFound) { EXPECT_TRUE(platform::nameMatchesAnEntry("/")); }
 
@@ -123,13 +140,12 @@ TEST_F(Platform, FolderLockFileIsSharedWithUsersWhoMayOnlyReadIt) {
     for (const auto& [mode, expected] : cases) {
         std::ofstream(name) << "";
         fs::permissions(name, mode);
-        EXPECT_EXIT(
-            {
-                if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::exit(2);
-                platform::FolderLock lock(name);
-                std::exit(lock.tryTake() == expected ? 0 : 1);
-            },
-            testing::ExitedWithCode(0), "")
+        EXPECT_EQ(exitStatusInAChild([&] {
+                      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 2;
+                      platform::FolderLock lock(name);
+                      return lock.tryTake() == expected ? 0 : 1;
+                  }),
+                  0)
             << static_cast<int>(mode);
         fs::remove(name);
     }
@@ -141,14 +157,14 @@ TEST_F(Platform, FolderLockFileIsSharedWithUsersWhoMayOnlyReadIt) {
 // the user asked to stop. In a child process of the test's own: the note cannot be undone.
 TEST_F(Platform, NoProgramStartsOnceAStopIsNoted) {
     const std::string started = at("started");
-    EXPECT_EXIT(
-        {
-            platform::catchStopRequests();
-            std::raise(SIGTERM);
-            int32_t status = platform::runProgram({"/bin/sh", "-c", "echo > '" + started + "'"});
-            std::exit(status == -1 && !fs::exists(started) ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(exitStatusInAChild([&] {
+                  platform::catchStopRequests();
+                  std::raise(SIGTERM);
+                  int32_t status =
+                      platform::runProgram({"/bin/sh", "-c", "echo > '" + started + "'"});
+                  return status == -1 && !fs::exists(started) ? 0 : 1;
+              }),
+              0);
     EXPECT_FALSE(fs::exists(started));
 }
 #endif

@@ -17,8 +17,9 @@ inline const std::string localhost = "127.0.0.1";
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-// Runs web/pages.mjs with arguments in a folder of app's scratch folder, which holds its
-// captured output. It ends itself within its own deadline; its output names each check.
+// Runs web/pages.mjs with arguments in a folder of app's scratch folder, which holds all the
+// browser writes; its output is captured beside that folder. It ends itself within its own
+// deadline; its output names each check, and on a failure shows Chromium's own log.
 ProcessResult browse(const PrinterAppServer& app, const std::vector<std::string>& arguments);
 
 // Posts a form to app from address as a browser would: with the session field of a page that

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -53,6 +55,34 @@ inline std::pair<std::string, std::string> jobState(const PrinterAppServer& app,
                                std::string(IPP_TESTS_DIR) + "/job-state.test"},
                               app.dir().path());
     return {shown(o.out, "job-state").value_or(""), shown(o.out, "job-state-message").value_or("")};
+}
+
+// The state and message of each ended job the printer still keeps, by id. PAPPL (1.4) forgets
+// ended jobs beyond the hundred a printer keeps, a minute after they ended: a test of more jobs
+// than that takes their ends while they come.
+inline std::map<int, std::pair<std::string, std::string>> endedJobs(const PrinterAppServer& app,
+                                                                    const std::string& printer) {
+    ProcessResult o = ipptool({"-t", app.printerUri(printer),
+                               std::string(IPP_TESTS_DIR) + "/ended-jobs.test"},
+                              app.dir().path());
+    std::map<int, std::pair<std::string, std::string>> ended;
+    std::istringstream lines(o.out);
+    auto job = ended.end();
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t from = line.find_first_not_of(' '), type = line.find(" ("),
+                          value = line.find(" = ");
+        if (from >= type || type == std::string::npos || value == std::string::npos) continue;
+        const std::string name = line.substr(from, type - from);
+        const std::string shownValue = line.substr(value + 3);
+        if (name == "job-id") {
+            job = ended.emplace(std::stoi(shownValue), std::make_pair("", "")).first;
+        } else if (job != ended.end() && name == "job-state") {
+            job->second.first = shownValue;
+        } else if (job != ended.end() && name == "job-state-message") {
+            job->second.second = shownValue;
+        }
+    }
+    return ended;
 }
 
 // What arrives on line until jobsLeft() says no job is left and the line has stayed quiet since.

@@ -45,9 +45,14 @@
 //   node pages.mjs screenshot <base URL> <PNG file>
 //
 // Each check that fails prints "FAILED: ..."; the exit status is the number of failures.
+//
+// With CHROMIUM_LOG_FOLDER set, Chromium writes its own log there, a file for each start, and
+// the logs are shown when a check fails or Chromium ends by itself.
 import { chromium } from 'playwright-core';
 import { AxeBuilder } from '@axe-core/playwright';
 import { execFileSync } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 const [mode, base, extra, jobId, sendJob] = process.argv.slice(2);
 let failures = 0;
@@ -55,6 +60,83 @@ let failures = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok' : 'FAILED'}: ${what}`);
   if (!ok) failures += 1;
+}
+
+// Chromium as the checks use it: `page` always stands for the page of the browser now running.
+// A browser that closes under load is the browser's fault, not the server's: at the next
+// page load (goto or reload) it is started again, once, saying so, with the cookies it had,
+// and that page is loaded in it. A page the server fails to serve fails as before.
+const logFolder = process.env.CHROMIUM_LOG_FOLDER;
+const browser = { starts: 0, server: null, connection: null, page: null, crashed: false,
+                  stopping: null, cookies: [] };
+const page = new Proxy({}, {
+  get(_, name) {
+    if (name === 'goto' || name === 'reload') return (...args) => load(name, args);
+    const value = browser.page[name];
+    return typeof value === 'function' ? value.bind(browser.page) : value;
+  },
+});
+
+function logOf(start) {
+  return join(logFolder, `chromium-${start}.log`);
+}
+
+function showLogs() {
+  if (!logFolder) return;
+  for (let start = 1; start <= browser.starts; ++start) {
+    const log = logOf(start);
+    console.log(`Chromium's log, start ${start} (${log}):`);
+    console.log(existsSync(log) ? readFileSync(log, 'utf8') : '(none written)');
+  }
+}
+
+async function startBrowser() {
+  browser.starts += 1;
+  const start = browser.starts;
+  const args = logFolder ? ['--enable-logging', `--log-file=${logOf(start)}`] : [];
+  const stopping = { now: false };
+  browser.stopping = stopping;
+  browser.server = await chromium.launchServer({ executablePath: '/usr/bin/chromium', args });
+  browser.server.process().on('exit', (code, signal) => {
+    if (stopping.now) return;
+    console.log(`note: Chromium (start ${start}) ended by itself, with ` +
+                (signal ? `signal ${signal}` : `exit status ${code}`));
+  });
+  browser.connection = await chromium.connect(browser.server.wsEndpoint());
+  // Over HTTPS the server shows PAPPL's own certificate, which it made itself.
+  const context = await browser.connection.newContext({ ignoreHTTPSErrors: true });
+  await context.addCookies(browser.cookies);
+  browser.crashed = false;
+  browser.page = await context.newPage();
+  browser.page.on('crash', () => { browser.crashed = true; });
+  browser.page.setDefaultTimeout(60000);
+}
+
+async function stopBrowser() {
+  if (browser.stopping) browser.stopping.now = true;
+  await browser.connection?.close().catch(() => {});
+  await browser.server?.close().catch(() => {});
+}
+
+// The page's goto or reload, with its arguments.
+async function load(how, args) {
+  const url = how === 'goto' ? args[0] : browser.page.url();
+  const options = how === 'goto' ? args[1] : args[0];
+  let answer;
+  try {
+    answer = await browser.page[how](...args);
+  } catch (error) {
+    const browserFailed = !browser.connection.isConnected() || browser.crashed;
+    if (!browserFailed || browser.starts > 1) throw error;
+    console.log(`note: the browser closed (${String(error).split('\n')[0]}); started again ` +
+                `to load ${url}`);
+    showLogs();
+    await stopBrowser();
+    await startBrowser();
+    answer = await browser.page.goto(url, options);
+  }
+  browser.cookies = await browser.page.context().cookies();
+  return answer;
 }
 
 // Loads url. Chromium may send a request on a kept connection that the server is closing and
@@ -545,17 +627,16 @@ if (!modes[mode] || !base) {
 // A hung browser must not hold up the tests.
 setTimeout(() => {
   console.log('FAILED: the pages did not answer within five minutes');
+  showLogs();
   process.exit(99);
 }, 300000).unref();
-const browser = await chromium.launch({ executablePath: '/usr/bin/chromium' });
 try {
-  // Over HTTPS the server shows PAPPL's own certificate, which it made itself.
-  const page = await (await browser.newContext({ ignoreHTTPSErrors: true })).newPage();
-  page.setDefaultTimeout(60000);
+  await startBrowser();
   await modes[mode](page);
 } catch (e) {
   check(false, `the pages could be used: ${e.message}`);
 } finally {
-  await browser.close();
+  await stopBrowser();
 }
+if (failures > 0) showLogs();
 process.exit(failures);

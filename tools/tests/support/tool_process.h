@@ -1,5 +1,7 @@
 // How the tools' tests run a program: in a directory with extra environment variables,
-// standard input at its end, output and error through pipes or error on a terminal.
+// standard input at its end, output and error through pipes or error on a terminal. The
+// directory is also its temporary folder (unless the variables name another), so that what it
+// makes there stays in the test's own.
 #pragma once
 
 #include <string>
@@ -17,7 +19,8 @@ inline ProcessRequest toolRequest(const std::string& program,
     request.program = program;
     request.args = arguments;
     request.workDir = dir;
-    request.environment = environment;
+    request.environment = {{"TMPDIR", dir}};
+    request.environment.insert(request.environment.end(), environment.begin(), environment.end());
     request.input = Stream::nullDevice;
     request.output = Stream::piped;
     request.error = terminal ? Stream::terminal : Stream::piped;
