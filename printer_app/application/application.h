@@ -13,6 +13,7 @@
 #include "processes/job_stops.h"
 #include "processes/system_threads.h"
 #include "queue/job_queue.h"
+#include "recognition/recognition_program.h"
 #include "state/kept_state.h"
 
 struct Application {
@@ -31,4 +32,5 @@ struct Application {
     AdminLogin login;
     BrailleTables braille;
     PrinterSettings settings{braille};
+    RecognitionLanguages recognitionLanguages;
 };

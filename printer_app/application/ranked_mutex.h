@@ -20,6 +20,7 @@ enum class LockRank : int {
     endedJobs,           // the jobs whose end an event told, by thread
     logins,              // the login sessions and the wrong-password throttle
     brailleLibrary,      // liblouis, which is not safe from two threads
+    recognitionLanguages,  // the recognition languages found so far
 };
 
 // A mutex with a rank and a name. It is BasicLockable: std::lock_guard and std::unique_lock

@@ -46,11 +46,9 @@ Recognition recognisePdfPages(const std::string& pdfFile, const std::string& pdf
                      pictureCount, workDir, stopSwitch);
 }
 
-LanguageAnswer recognitionLanguageOf(const std::string& brailleTable) {
-    static std::mutex guard;
-    static std::map<std::string, std::string> known;
+LanguageAnswer RecognitionLanguages::of(const std::string& brailleTable) {
     {
-        std::lock_guard<std::mutex> lock(guard);
+        RankedLock lock(guard);
         auto found = known.find(brailleTable);
         if (found != known.end()) return {found->second, ""};
     }
@@ -63,7 +61,7 @@ LanguageAnswer recognitionLanguageOf(const std::string& brailleTable) {
         return {"", outcome.lastError.empty() ? whyItFailed(outcome, run.limits, "the recognition")
                                               : outcome.lastError};
     }
-    std::lock_guard<std::mutex> lock(guard);
+    RankedLock lock(guard);
     known[brailleTable] = language;
     return {language, ""};
 }

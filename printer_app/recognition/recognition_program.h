@@ -3,10 +3,12 @@
 // allocate without end, and the server must neither hold the printer for it nor grow.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "application/ranked_mutex.h"
 #include "processes/child_process.h"
 #include "recognition/recognition_messages.h"
 
@@ -35,4 +37,11 @@ struct LanguageAnswer {
     std::string language;
     std::string problem;
 };
-LanguageAnswer recognitionLanguageOf(const std::string& brailleTable);
+class RecognitionLanguages {
+public:
+    LanguageAnswer of(const std::string& brailleTable);
+
+private:
+    RankedMutex guard{LockRank::recognitionLanguages, "the recognition languages"};
+    std::map<std::string, std::string> known;  // under guard: Tesseract's language by table
+};

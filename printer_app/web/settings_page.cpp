@@ -150,7 +150,8 @@ std::string settingsSummary(Application& application, pappl_printer_t* printer) 
                 "</dd>\n";
     }
     // Pictures are read in the table's language where Tesseract has its data.
-    const LanguageAnswer language = recognitionLanguageOf(application.settings.brailleChoice(values).table);
+    const LanguageAnswer language =
+        application.recognitionLanguages.of(application.settings.brailleChoice(values).table);
     html += "<dt>Pictures are read as</dt><dd>" +
             escaped(language.problem.empty() ? languageName(language.language) + " text"
                                              : "Cannot tell: " + language.problem) +
