@@ -70,18 +70,19 @@ std::optional<std::string> basicPassword(http_t* http) {
 // Checks password for the client's address, as the throttle allows.
 LoginOutcome AdminLogin::checkPassword(pappl_client_t* client, const std::string& password) {
     const std::string address = addressKey(client);
+    std::chrono::seconds wait{0};
     {
         RankedLock lock(mutex);
-        const std::chrono::seconds wait = throttle.waitBefore(address, now());
-        if (wait.count() > 0) {
-            papplLogClient(client, PAPPL_LOGLEVEL_WARN,
-                           "Administrator password not checked: %s must wait another %ld s.",
-                           address.c_str(), static_cast<long>(wait.count()));
-            return {LoginResult::mustWait, wait};
-        }
+        wait = throttle.waitBefore(address, now());
         // Counted as wrong until it is found right, so that guesses sent at once are held back
         // as guesses sent one after the other are.
-        throttle.wrong(address, now());
+        if (wait.count() == 0) throttle.wrong(address, now());
+    }
+    if (wait.count() > 0) {
+        papplLogClient(client, PAPPL_LOGLEVEL_WARN,
+                       "Administrator password not checked: %s must wait another %ld s.",
+                       address.c_str(), static_cast<long>(wait.count()));
+        return {LoginResult::mustWait, wait};
     }
     const std::optional<bool> right = file ? file->matches(password) : false;
     if (!right) {
@@ -91,14 +92,17 @@ LoginOutcome AdminLogin::checkPassword(pappl_client_t* client, const std::string
                        std::strerror(errno));
         return {LoginResult::failed, {}};
     }
-    RankedLock lock(mutex);
-    if (*right) {
-        throttle.right(address);
-        return {LoginResult::loggedIn, {}};
+    {
+        RankedLock lock(mutex);
+        if (*right) {
+            throttle.right(address);
+            return {LoginResult::loggedIn, {}};
+        }
+        wait = throttle.waitBefore(address, now());
     }
     papplLogClient(client, PAPPL_LOGLEVEL_WARN, "Wrong administrator password from %s.",
                    address.c_str());
-    return {LoginResult::wrongPassword, throttle.waitBefore(address, now())};
+    return {LoginResult::wrongPassword, wait};
 }
 
 std::optional<std::string> basicAuthPassword(const char* field) {

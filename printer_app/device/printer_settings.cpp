@@ -257,6 +257,9 @@ std::optional<std::string> PrinterSettings::problem(const std::string& key,
 
 std::optional<std::string> PrinterSettings::save(pappl_printer_t* printer,
                                                  const SettingValues& values) {
+    // Asked of PAPPL before the lock, which is held around no call into PAPPL.
+    const std::string savedAt = savedFile(printer), brailleAt = brailleFile(printer);
+    const std::string configFile = configFileOf(printer);
     RankedLock lock(saving);
     for (const auto& [key, value] : values) {
         if (!editable(key)) return "No setting " + key;
@@ -269,7 +272,7 @@ std::optional<std::string> PrinterSettings::save(pappl_printer_t* printer,
     // Saved without them, the file in effect would lose them, so a file that cannot be read
     // stops the save.
     std::string kept;
-    const std::string current = fileInEffect(printer, configFileOf(printer));
+    const std::string current = exists(savedAt) ? savedAt : configFile;
     if (!current.empty()) {
         std::optional<SettingsText> settings = readSettings(current);
         if (!settings) {
@@ -302,19 +305,19 @@ std::optional<std::string> PrinterSettings::save(pappl_printer_t* printer,
     }
     // Both files or neither: the Braille file written first goes back to what it was when the
     // other cannot be written.
-    const std::optional<std::string> formerBraille = readWholeFile(brailleFile(printer));
+    const std::optional<std::string> formerBraille = readWholeFile(brailleAt);
     if (!formerBraille && errno != ENOENT) {
-        return "Cannot read the Braille settings in effect, " + brailleFile(printer) + ": " +
+        return "Cannot read the Braille settings in effect, " + brailleAt + ": " +
                std::strerror(errno);
     }
-    if (std::optional<std::string> why = replaceFile(brailleFile(printer), braille)) {
+    if (std::optional<std::string> why = replaceFile(brailleAt, braille)) {
         return "Cannot save the settings: " + *why;
     }
-    if (std::optional<std::string> why = replaceFile(savedFile(printer), text)) {
+    if (std::optional<std::string> why = replaceFile(savedAt, text)) {
         if (formerBraille) {
-            replaceFile(brailleFile(printer), *formerBraille);
+            replaceFile(brailleAt, *formerBraille);
         } else {
-            std::remove(brailleFile(printer).c_str());
+            std::remove(brailleAt.c_str());
         }
         return "Cannot save the settings: " + *why;
     }

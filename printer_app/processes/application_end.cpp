@@ -54,12 +54,14 @@ constexpr auto longestJobEnd = std::chrono::seconds(30);
 
 // The second end finds it done.
 void ApplicationEnd::endOnce() {
-    RankedLock lock(endGuard);
-    if (ending.exchange(true)) return;
-    queue_.applicationEnds();
-    stops_.stopAll();
-    queue_.stop();
-    threads_.waitForAll();
+    {
+        RankedLock lock(endGuard);
+        if (ending.exchange(true)) return;
+        queue_.applicationEnds();
+        stops_.stopAll();
+        queue_.stop();
+        threads_.waitForAll();
+    }
     papplLog(system_, PAPPL_LOGLEVEL_INFO, "The application ends; the jobs' programs are stopped.");
 }
 

@@ -213,8 +213,9 @@ void JobQueue::holdAllButTheFirst(pappl_printer_t* printer) {
     for (auto job = pending.begin() + 1; job != pending.end(); ++job) {
         if (papplJobHold(job->job, nullptr, "indefinite", 0)) hold.held.push_back(job->job);
     }
+    const int id = papplPrinterGetID(printer);
     RankedLock lock(guard);
-    MomentaryHold& kept = momentaryHolds[papplPrinterGetID(printer)];
+    MomentaryHold& kept = momentaryHolds[id];
     kept.next = hold.next;
     kept.since = hold.since;
     kept.held.insert(kept.held.end(), hold.held.begin(), hold.held.end());
@@ -370,6 +371,7 @@ bool JobQueue::pausedByAdministrator(pappl_printer_t* printer) {
 
 void JobQueue::queueRestoredJob(pappl_job_t* job, uint64_t order, int copies,
                       std::optional<std::string> endedMessage) {
+    const char* document = papplJobGetFilename(job);
     RankedLock lock(guard);
     Entry& entry = known[job];
     entry.order = order;
@@ -377,7 +379,6 @@ void JobQueue::queueRestoredJob(pappl_job_t* job, uint64_t order, int copies,
     // Saved by the former run: its record and folder go once its end is saved, even when it
     // ends (as one the former run cut short does, at once) before the queue has looked.
     entry.accepted = true;
-    const char* document = papplJobGetFilename(job);
     entry.document = document ? document : "";
     entry.endedByFormerRun = std::move(endedMessage);
     lastOrder = std::max(lastOrder, order);

@@ -107,11 +107,12 @@ SavedState KeptState::stateOf(pappl_system_t* system) {
 }
 
 bool KeptState::saveLocked(pappl_system_t* system) {
-    RankedLock lock(saveGuard);
-    const std::string written = stateText(stateOf(system));
-    std::optional<std::string> why =
-        replaceFile(statePath, written);
-    lastSaveFailed = why.has_value();
+    std::optional<std::string> why;
+    {
+        RankedLock lock(saveGuard);
+        why = replaceFile(statePath, stateText(stateOf(system)));
+        lastSaveFailed = why.has_value();
+    }
     if (why) {
         papplLog(system, PAPPL_LOGLEVEL_ERROR,
                  "Cannot save the printers and jobs (%s); the last state saved stays.",
