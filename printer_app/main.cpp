@@ -24,6 +24,7 @@
 #include "pappl/device_scheme.h"
 #include "pappl/driver.h"
 #include "pappl/system.h"
+#include "state/folders.h"
 #include "processes/application_end.h"
 
 namespace {
@@ -48,7 +49,7 @@ bool runs(pid_t pid) {
 }
 
 int shutDownTheServer() {
-    const int lock = open(serverLockPath().c_str(), O_RDONLY | O_CLOEXEC);
+    const int lock = open(serverLockPath(appName).c_str(), O_RDONLY | O_CLOEXEC);
     if (lock < 0 || flock(lock, LOCK_SH | LOCK_NB) == 0) {
         std::fprintf(stderr, "%s: %s `%s server`\n", appName, noServer, appName);
         if (lock >= 0) close(lock);

@@ -10,7 +10,6 @@
 
 #include "access/admin_password.h"
 #include "access/login_sessions.h"
-#include "state/state_file.h"
 
 namespace {
 
@@ -141,10 +140,6 @@ bool AdminLogin::isLoggedInAdministrator(pappl_client_t* client) {
     }
     std::optional<std::string> password = basicPassword(http);
     return password && checkPassword(client, *password).result == LoginResult::loggedIn;
-}
-
-std::string adminPasswordPath(const std::string& appName) {
-    return stateFilePath(appName) + ".password";
 }
 
 void AdminLogin::useFile(const std::string& path) {

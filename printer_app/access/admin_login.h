@@ -23,8 +23,6 @@ std::optional<std::string> basicAuthPassword(const char* field);
 // The request comes from the machine itself: the domain socket, or a loopback address.
 bool isFromThisMachine(pappl_client_t* client);
 
-// Where the application keeps its administrator's password: beside its state file.
-std::string adminPasswordPath(const std::string& appName);
 enum class LoginResult {
     loggedIn,       // a session is open and its cookie is on the response
     wrongPassword,  // counted against the address

@@ -22,21 +22,11 @@
 #include "pappl/web_resources.h"
 #include "processes/group_stopper.h"
 #include "settings/integer.h"
-#include "state/state_file.h"
+#include "state/folders.h"
 
 const char appName[] = "tactwrap-printer-app";
 
 namespace {
-
-// Jobs wait in ~/.config/tactwrap-printer-app.d unless -o spool-directory names a folder, as in
-// other printer applications; without a home, PAPPL's temporary folder.
-std::string defaultSpool() {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) return "";
-    const std::string config = std::string(home) + "/.config";
-    mkdir(config.c_str(), 0700);
-    return config + "/" + appName + ".d";
-}
 
 pappl_loglevel_t logLevel(const char* name) {
     const std::pair<const char*, pappl_loglevel_t> levels[] = {
@@ -53,7 +43,7 @@ pappl_loglevel_t logLevel(const char* name) {
 // Held for the server's life: a second server of the same user finds it taken. The group
 // stopper, forked next, holds it too until it has stopped every job's processes.
 bool takeServerLock() {
-    const std::string path = serverLockPath();
+    const std::string path = serverLockPath(appName);
     const int lock = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0) {
         std::fprintf(stderr, "%s: cannot open %s: %s\n", appName, path.c_str(),
@@ -116,8 +106,6 @@ bool watchForShutdown(pappl_system_t* system, void*) {
 
 }  // namespace
 
-std::string serverLockPath() { return stateFilePath(appName) + ".lock"; }
-
 // The server with the standard options: server-port, listen-hostname, spool-directory,
 // log-file, log-level, admin-group.
 pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data) {
@@ -142,7 +130,8 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data) {
     }
     if (!takeServerLock()) return nullptr;
     startGroupStopper();
-    const std::string spool = option("spool-directory") ? option("spool-directory") : defaultSpool();
+    const std::string spool = option("spool-directory") ? option("spool-directory")
+                                                        : defaultSpoolFolder(appName);
     pappl_system_t* system = papplSystemCreate(
         PAPPL_SOPTIONS_MULTI_QUEUE, appName, port, "_print,_universal",
         spool.empty() ? nullptr : spool.c_str(), option("log-file"), logLevel(option("log-level")),

@@ -16,6 +16,3 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data);
 // that takes no lock, reads no state and writes nothing, so that it runs beside the server.
 pappl_system_t* makeDriverListSystem(int numOptions, cups_option_t* options, void* data);
 
-// The lock a server holds for its whole life (its group stopper too), holding its process id:
-// `shutdown` ends the server by a signal and waits for the lock.
-std::string serverLockPath();

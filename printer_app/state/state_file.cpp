@@ -1,7 +1,6 @@
 #include "state/state_file.h"
 
 #include <pappl/pappl.h>
-#include <sys/stat.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -123,18 +122,6 @@ SavedPlace placeOf(const ReadLine& line) {
 }
 
 }  // namespace
-
-std::string stateFilePath(const std::string& appName) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config) return std::string(config) + "/" + appName + ".state";
-    const char* home = std::getenv("HOME");
-    if (home && *home) {
-        const std::string folder = std::string(home) + "/.config";
-        mkdir(folder.c_str(), 0700);
-        return folder + "/" + appName + ".state";
-    }
-    return std::string(papplGetTempDir()) + "/" + appName + ".state";
-}
 
 std::string stateText(const SavedState& state) {
     std::string text = std::string(firstLine) + "\n";

@@ -11,10 +11,6 @@
 #include <string>
 #include <vector>
 
-// Where the application named appName keeps its state: $XDG_CONFIG_HOME, else ~/.config,
-// else the temporary folder.
-std::string stateFilePath(const std::string& appName);
-
 // What the state holds: the system's and each printer's own settings, and every job that had
 // not ended, in the order it was accepted.
 struct SavedContact {

@@ -18,6 +18,7 @@
 #include "pappl/command_line.h"
 #include "queue/line_order.h"
 #include "pdf/pdf_text.h"
+#include "state/folders.h"
 #include "state/state_file.h"
 #include "device/printer_settings.h"
 #include "support/hand_made_pdf.h"
@@ -411,6 +412,56 @@ TEST(PrinterAppParts, AMissingSerialLineIsItsPrintersProblemForAsLongAsItIsMissi
     dev.write("ttyUSB7", "");
     const std::optional<DeviceProblem> plugged = devices.problem(uri);
     EXPECT_EQ(plugged ? plugged->message : "", "Printing on " + (dev / "ttyUSB7") + " failed");
+}
+
+// The state, the server's lock, the password and the default spool all live in the one
+// configuration folder: $XDG_CONFIG_HOME when it is set, else ~/.config.
+TEST(PrinterAppParts, TheApplicationsFilesLiveInItsConfigurationFolder) {
+    TempDir dir;
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"XDG_CONFIG_HOME", "HOME"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+    struct Case {
+        std::optional<std::string> xdgConfigHome, home;
+        std::string folder;  // empty: none
+    };
+    const Case cases[] = {
+        {dir / "config", dir / "home", dir / "config"},
+        {std::string(), dir / "home", dir / "home/.config"},
+        {std::nullopt, dir / "home", dir / "home/.config"},
+        {std::nullopt, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        for (const auto& [name, value] : {std::pair{"XDG_CONFIG_HOME", c.xdgConfigHome},
+                                          std::pair{"HOME", c.home}}) {
+            if (value) {
+                setenv(name, value->c_str(), 1);
+            } else {
+                unsetenv(name);
+            }
+        }
+        EXPECT_EQ(configurationFolder(), c.folder);
+        EXPECT_EQ(defaultSpoolFolder("app"), c.folder.empty() ? "" : c.folder + "/app.d");
+        if (!c.folder.empty()) {
+            EXPECT_EQ(stateFilePath("app"), c.folder + "/app.state");
+            EXPECT_EQ(serverLockPath("app"), c.folder + "/app.state.lock");
+            EXPECT_EQ(adminPasswordPath("app"), c.folder + "/app.state.password");
+        }
+    }
+    for (const Saved& s : saved) {
+        if (s.value) {
+            setenv(s.name, s.value->c_str(), 1);
+        } else {
+            unsetenv(s.name);
+        }
+    }
 }
 
 // Another computer's CUPS makes a PDF of the text sent to a driverless queue with texttopdf,
