@@ -119,37 +119,6 @@ std::optional<SettingValues> PrinterSettings::readBraille(pappl_printer_t* print
 
 namespace {
 
-// A count of cells or lines: digits alone, from 1 to what the paper holds.
-std::optional<std::string> countProblem(EditableSetting::Kind kind, const std::string& value) {
-    const bool cells = kind == EditableSetting::Kind::cells;
-    const int most = cells ? mostCellsPerLine : mostLinesPerPage;
-    const char* unit = cells ? "cells" : "lines";
-    const bool digits = value.size() <= 4 && value.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits) {
-        return std::string("Give a whole number of ") + unit + ", such as " +
-               std::to_string(cells ? defaultCellsPerLine : defaultLinesPerPage) + ": \"" + value +
-               "\"";
-    }
-    const int number = std::stoi(value);
-    if (number < 1) return std::string("A page needs at least 1 ") + (cells ? "cell a line" : "line");
-    if (number > most) {
-        return cells ? "At most " + std::to_string(most) +
-                           " cells fit on a line: the embosser's paper is 11 inches (279.4 mm) "
-                           "wide, and a cell takes 6.2 mm"
-                     : "At most " + std::to_string(most) +
-                           " lines fit on a page: the embosser's paper is 11.5 inches (292.1 mm) "
-                           "long, and a line takes 10 mm";
-    }
-    return std::nullopt;
-}
-
-int countOr(const SettingValues& values, const char* key, int fallback) {
-    auto found = values.find(key);
-    if (found == values.end() || found->second.empty()) return fallback;
-    // A damaged file may hold anything; a count the paper cannot take is no choice.
-    if (countProblem(editable(key)->kind, found->second)) return fallback;
-    return std::stoi(found->second);
-}
 
 std::string configFileOf(pappl_printer_t* printer) {
     std::optional<DeviceUri> target = parseDeviceUri(papplPrinterGetDeviceURI(printer));
@@ -240,7 +209,9 @@ std::optional<std::string> PrinterSettings::problem(const std::string& key,
         if (tables_.installedTable(value)) return std::nullopt;
         return "No Braille table of this name is installed: \"" + value + "\"";
     }
-    if (setting && isTranslatorOption(*setting)) return countProblem(setting->kind, value);
+    if (setting && isTranslatorOption(*setting)) {
+        return brailleCountProblem(setting->kind == EditableSetting::Kind::cells, value);
+    }
     if (std::optional<std::string_view> problem = configValueProblem(key, value)) {
         return std::string(*problem) + ": \"" + value + "\"";
     }
@@ -325,11 +296,7 @@ std::optional<std::string> PrinterSettings::save(pappl_printer_t* printer,
 }
 
 BrailleChoice PrinterSettings::brailleChoice(const SettingValues& values) {
-    auto table = values.find("brailletable");
-    return {table == values.end() || table->second.empty() ? tables_.serverDefault()
-                                                            : table->second,
-            countOr(values, "cellsperline", defaultCellsPerLine),
-            countOr(values, "linesperpage", defaultLinesPerPage)};
+    return ::brailleChoice(values, tables_.serverDefault());
 }
 
 BrailleInEffect PrinterSettings::brailleInEffect(pappl_printer_t* printer) {
@@ -345,9 +312,4 @@ BrailleInEffect PrinterSettings::brailleInEffect(pappl_printer_t* printer) {
         }
     }
     return {brailleChoice(*values), ""};
-}
-
-std::vector<std::string> translatorOptions(const BrailleChoice& choice) {
-    return {"/TAB:" + choice.table, "/CPL:" + std::to_string(choice.cellsPerLine),
-            "/LPP:" + std::to_string(choice.linesPerPage)};
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "application/ranked_mutex.h"
+#include "braille/braille_choice.h"
 #include "braille/braille_tables.h"
 
 // A key edited here, and what the settings form says of it.
@@ -45,14 +46,6 @@ std::optional<std::string> copiesWithoutPause(const SettingValues& values);
 
 
 
-
-// The Braille a printer's jobs are translated into: the saved choices, and where there are
-// none, the server's table and the usual page format.
-struct BrailleChoice {
-    std::string table;
-    int cellsPerLine;
-    int linesPerPage;
-};
 
 
 struct BrailleInEffect {
@@ -105,5 +98,3 @@ private:
     RankedMutex saving{LockRank::settingsSave, "the save of a printer's settings"};
 };
 
-// The translator's options for a choice, in tactwrap's hands passed on as they are.
-std::vector<std::string> translatorOptions(const BrailleChoice& choice);
