@@ -202,6 +202,15 @@ std::optional<DeviceProblem> EmbosserDevices::problem(const std::string& deviceU
     return found->second;
 }
 
+void EmbosserDevices::showProblems(pappl_system_t* system) {
+    papplSystemIteratePrinters(
+        system,
+        [](pappl_printer_t* printer, void* devices) {
+            static_cast<EmbosserDevices*>(devices)->showProblem(printer);
+        },
+        this);
+}
+
 void EmbosserDevices::showProblem(pappl_printer_t* printer) {
     const char* uri = papplPrinterGetDeviceURI(printer);
     const std::optional<DeviceProblem> problem = this->problem(uri ? uri : "");

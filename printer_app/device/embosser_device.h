@@ -78,6 +78,8 @@ public:
     // device holding the printer's lock, so this is done from the queue's thread, not as the
     // device fails.
     void showProblem(pappl_printer_t* printer);
+    // Each printer's, for the queue's thread to show at each of its looks.
+    void showProblems(pappl_system_t* system);
 
     // What the device a job was given names, parsed when PAPPL opened it; nothing for a device
     // of another scheme (a printer added with a network URI).

@@ -16,6 +16,7 @@
 #include "job/helper_programs.h"
 #include "job/job_progress.h"
 #include "queue/job_queue.h"
+#include "queue/line_use.h"
 #include "processes/job_stops.h"
 #include "pdf/pdf_text_program.h"
 #include "recognition/recognition_messages.h"
