@@ -136,6 +136,11 @@ std::optional<DeviceUri> parseDeviceUri(std::string_view uri) {
     return target;
 }
 
+std::optional<DeviceUri> printerDeviceUri(pappl_printer_t* printer) {
+    const char* uri = papplPrinterGetDeviceURI(printer);
+    return parseDeviceUri(uri ? uri : "");
+}
+
 std::string lineOf(const std::string& device) {
     std::error_code error;
     const std::filesystem::path line = std::filesystem::canonical(device, error);

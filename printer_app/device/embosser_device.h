@@ -28,6 +28,9 @@ struct DeviceUri {
 // when the URI is not one of ours.
 std::optional<DeviceUri> parseDeviceUri(std::string_view uri);
 
+// What a printer's device URI names; nothing for a URI of another scheme.
+std::optional<DeviceUri> printerDeviceUri(pappl_printer_t* printer);
+
 // The URI of the embosser on device, without a settings file: what discovery and the add page
 // give a printer.
 std::string embosserDeviceUri(const std::string& device);

@@ -121,7 +121,7 @@ namespace {
 
 
 std::string configFileOf(pappl_printer_t* printer) {
-    std::optional<DeviceUri> target = parseDeviceUri(papplPrinterGetDeviceURI(printer));
+    std::optional<DeviceUri> target = printerDeviceUri(printer);
     return target ? target->settingsFile : "";
 }
 

@@ -13,6 +13,7 @@
 #include "driver/copy_line.h"
 #include "device/embosser_device.h"
 #include "job/copy_message.h"
+#include "job/job_folder.h"
 #include "job/helper_programs.h"
 #include "job/job_progress.h"
 #include "queue/job_queue.h"
@@ -29,28 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// A folder of the job's own, readable by us alone, removed with everything in it.
-class JobFolder {
-public:
-    JobFolder() {
-        std::string pattern = jobFolderPrefix() + "XXXXXX";
-        if (mkdtemp(pattern.data())) path_ = pattern;
-    }
-    ~JobFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    JobFolder(const JobFolder&) = delete;
-    JobFolder& operator=(const JobFolder&) = delete;
-
-    bool made() const { return !path_.empty(); }
-    std::string operator/(const char* name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // The file names tactwrap gets: ours, never a client's.
 constexpr const char* documentName = "document";

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "application/application.h"
+#include "job/job_folder.h"
 #include "job/job_progress.h"
 #include "job/print_job.h"
 #include "job/raster_pages.h"
@@ -15,32 +16,22 @@
 
 namespace {
 
-// A folder of the job's own for its pages; empty when none could be made.
-std::string newFolder() {
-    std::string pattern = jobFolderPrefix() + "XXXXXX";
-    return mkdtemp(pattern.data()) ? pattern : "";
-}
-
 // One job's pages, from its start to its end: PAPPL keeps it as the job's data.
 class RasterJob {
 public:
     explicit RasterJob(Application& owner) : application(owner) {}
-    ~RasterJob() {
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-    }
     RasterJob(const RasterJob&) = delete;
     RasterJob& operator=(const RasterJob&) = delete;
 
-    bool made() const { return !folder_.empty(); }
+    bool made() const { return folder_.made(); }
     RasterPages& pages() { return pages_; }
     Application& application;
     // A page has failed and the job with it; its message is said.
     bool failed = false;
 
 private:
-    std::string folder_ = newFolder();
-    RasterPages pages_{folder_};
+    JobFolder folder_;  // for its pages
+    RasterPages pages_{folder_.path()};
 };
 
 RasterJob* rasterJob(pappl_job_t* job) { return static_cast<RasterJob*>(papplJobGetData(job)); }

@@ -243,10 +243,9 @@ void JobQueue::gate(pappl_printer_t* printer, bool closing) {
     const bool gated = gatedPrinters.count(id) != 0;
     const bool stopped = papplPrinterGetState(printer) == IPP_PSTATE_STOPPED;
     const bool keepGated = stopped && !papplPrinterIsDeleted(printer) && !closing;
-    const char* uri = papplPrinterGetDeviceURI(printer);
     // A printer of another scheme (a network URI) keeps PAPPL's order: opening its device
     // would reach the printer.
-    if (keepGated && !gated && parseDeviceUri(uri ? uri : "")) {
+    if (keepGated && !gated && printerDeviceUri(printer)) {
         HoldingOpen holding(devices_);
         if (papplPrinterOpenDevice(printer)) gatedPrinters.insert(id);
     } else if (!keepGated && gated) {
@@ -417,7 +416,7 @@ void JobQueue::applicationEnds() {
 }
 
 std::string lineOfPrinter(pappl_printer_t* printer) {
+    if (std::optional<DeviceUri> parsed = printerDeviceUri(printer)) return lineOf(parsed->device);
     const char* uri = papplPrinterGetDeviceURI(printer);
-    std::optional<DeviceUri> parsed = parseDeviceUri(uri ? uri : "");
-    return parsed ? lineOf(parsed->device) : std::string(uri ? uri : "");
+    return uri ? uri : "";
 }

@@ -15,9 +15,9 @@ namespace {
 
 // The serial line for our devices; the whole URI for any other.
 std::string deviceOf(pappl_printer_t* printer) {
+    if (std::optional<DeviceUri> target = printerDeviceUri(printer)) return target->device;
     const char* uri = papplPrinterGetDeviceURI(printer);
-    std::optional<DeviceUri> target = parseDeviceUri(uri);
-    return target ? target->device : uri;
+    return uri ? uri : "";
 }
 
 std::string modelOf(pappl_printer_t* printer) {
