@@ -1,5 +1,7 @@
 #include "access/password_command.h"
 
+#include "application/refusal.h"
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,7 +43,7 @@ std::optional<std::string> secretLine(const char* prompt) {
 
 int setAdminPasswordFromInput(const char* appName, AdminPasswordFile& file) {
     const auto refuse = [&](const std::string& why) {
-        std::fprintf(stderr, "%s: %s Nothing was changed.\n", appName, why.c_str());
+        std::fprintf(stderr, "%s: %s\n", appName, refusal(why).c_str());
         return 1;
     };
     const bool terminal = isatty(STDIN_FILENO);

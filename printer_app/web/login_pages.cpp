@@ -7,6 +7,7 @@
 
 #include "access/admin_login.h"
 #include "application/application.h"
+#include "application/refusal.h"
 #include "access/admin_password.h"
 #include "page.h"
 
@@ -110,9 +111,9 @@ bool passwordPage(Application& application, pappl_client_t* client) {
     if (!isFromThisMachine(client)) {
         return answerPassword(
             login, client, HTTP_STATUS_FORBIDDEN,
-            alert("The administrator password is set only on the computer the application runs "
-                  "on: on this page there, or with the command tactwrap-printer-app password. "
-                  "Nothing was changed."));
+            alert(refusal("The administrator password is set only on the computer the application "
+                          "runs on: on this page there, or with the command tactwrap-printer-app "
+                          "password.")));
     }
     if (papplClientGetMethod(client) != HTTP_STATE_POST) {
         return answerPassword(login, client, HTTP_STATUS_OK,
@@ -128,8 +129,8 @@ bool passwordPage(Application& application, pappl_client_t* client) {
     }
     if (!problems.empty()) {
         return answerPassword(login, client, HTTP_STATUS_BAD_REQUEST,
-                              alert("The password was not set: correct the fields marked as "
-                                    "errors. Nothing was changed.") +
+                              alert(refusal("The password was not set: correct the fields "
+                                            "marked as errors.")) +
                                   passwordForm(client, problems));
     }
     if (std::optional<std::string> failed = login.setPassword(password)) {
@@ -184,7 +185,7 @@ bool loginPage(Application& application, pappl_client_t* client) {
                                loginForm(client, {}));
     }
     return answerLogin(login, client, HTTP_STATUS_FORBIDDEN,
-                       alert("You are not logged in. Nothing was changed.") +
+                       alert(refusal("You are not logged in.")) +
                            loginForm(client, {{"password", why}}));
 }
 

@@ -1,5 +1,7 @@
 #include "page.h"
 
+#include "application/refusal.h"
+
 #include <strings.h>
 
 #include <cstring>
@@ -13,7 +15,7 @@ constexpr const char* appTitle = "tactwrap printer application";
 
 constexpr const char* notAllowed =
     "Changes can be made only on this computer itself, or from another computer after logging "
-    "in with the administrator password over HTTPS. Nothing was changed.";
+    "in with the administrator password over HTTPS.";
 
 // Logging in is offered only where it is needed: not on this machine itself, and not where a
 // session is open, which offers logging out instead. Logging out is a form of its own, so that
@@ -96,7 +98,7 @@ bool respondRefused(AdminLogin& login, pappl_client_t* client, http_status_t sta
 
 bool respondFormOutOfDate(AdminLogin& login, pappl_client_t* client) {
     return respondRefused(login, client, HTTP_STATUS_BAD_REQUEST,
-                          "The form is out of date. Load the page again. Nothing was changed.");
+                          refusal("The form is out of date. Load the page again."));
 }
 
 std::string fieldDescribedBy(const std::string& key, const FieldProblems& problems) {
@@ -142,7 +144,7 @@ bool authorizedToChange(AdminLogin& login, pappl_client_t* client) {
     if (papplClientIsAuthorized(client) == HTTP_STATUS_CONTINUE) return true;
     // A browser logs in on the "Log in" page, which says why a password is refused or must
     // wait: neither its own password prompt (401) nor an upgrade (426) is asked for here.
-    respondRefused(login, client, HTTP_STATUS_FORBIDDEN, notAllowed);
+    respondRefused(login, client, HTTP_STATUS_FORBIDDEN, refusal(notAllowed));
     return false;
 }
 

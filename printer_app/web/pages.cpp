@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "application/application.h"
+#include "application/refusal.h"
 #include "device/embosser_device.h"
 #include "page.h"
 #include "pages.h"
@@ -78,7 +79,8 @@ std::string printerDetails(Application& application, pappl_client_t* client,
            escaped(printerStateText(application, printer)) +
            "</p>\n<dl>\n<dt>Device</dt><dd>" + escaped(deviceOf(printer)) +
            "</dd>\n<dt>Model</dt><dd>" + escaped(modelOf(printer)) + "</dd>\n</dl>\n" +
-           heading(level, "Settings in effect") + settingsSummary(application, printer) + "<p><a href=\"" +
+           heading(level, "Settings in effect") + settingsSummary(application, printer) +
+           "<p><a href=\"" +
            printerPath(printer, "/settings") + "\">Change the settings of " + name + "</a></p>\n" +
            heading(level, "Jobs") + jobsTable(application, client, printer);
 }
@@ -149,13 +151,12 @@ bool cancelJob(Application& application, pappl_client_t* client) {
     const char* owner = papplJobGetUsername(job);
     if (!mayCancel(client, isAdministrator(client), owner ? owner : "")) {
         return respondRefused(login, client, HTTP_STATUS_FORBIDDEN,
-                              "Only the job's owner or an administrator may cancel it. "
-                              "Nothing was changed.");
+                              refusal("Only the job's owner or an administrator may cancel it."));
     }
     // PAPPL would mark an ended job canceled and list it among the ended jobs a second time.
     if (papplJobGetState(job) >= IPP_JSTATE_CANCELED) {
         return respondRefused(login, client, HTTP_STATUS_CONFLICT,
-                              "The job has ended already. Nothing was changed.");
+                              refusal("The job has ended already."));
     }
     papplJobCancel(job);
     return papplClientRespondRedirect(client, HTTP_STATUS_SEE_OTHER, printerPath(printer).c_str());
