@@ -5,19 +5,18 @@
 #include "access/admin_login.h"
 #include "processes/application_end.h"
 
-namespace {
-
 bool isAdministrator(AdminLogin& login, pappl_client_t* client) {
     return isFromThisMachine(client) || login.isLoggedInAdministrator(client);
 }
 
-// The user the request names: the one who logged in, else the requesting-user-name.
 const char* requestingUser(pappl_client_t* client) {
     if (const char* user = papplClientGetUsername(client)) return user;
     ipp_attribute_t* name =
         ippFindAttribute(papplClientGetRequest(client), "requesting-user-name", IPP_TAG_NAME);
     return name ? ippGetString(name, 0, nullptr) : nullptr;
 }
+
+namespace {
 
 bool ownsJob(pappl_client_t* client, pappl_job_t* job) {
     const char* user = requestingUser(client);

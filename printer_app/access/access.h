@@ -14,3 +14,11 @@
 class AdminLogin;
 
 http_status_t authorize(AdminLogin& login, pappl_client_t* client);
+
+// The machine itself, or the administrator logged in from another computer: PAPPL's rule for
+// administrators, as authorize gives it.
+bool isAdministrator(AdminLogin& login, pappl_client_t* client);
+
+// The user a request names, a job's owner when it is the job's: the one who logged in, else
+// the IPP request's requesting-user-name; nothing when neither is there.
+const char* requestingUser(pappl_client_t* client);

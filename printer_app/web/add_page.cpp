@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "access/access.h"
 #include "application/application.h"
 #include "device/embosser_device.h"
 #include "page.h"
@@ -73,7 +74,7 @@ bool addPage(Application& application, pappl_client_t* client) {
     constexpr const char* title = "Add an embosser";
     Form form(client);
     if (papplClientGetMethod(client) != HTTP_STATE_POST) {
-        std::string note = isAdministrator(client)
+        std::string note = isAdministrator(login, client)
                                ? ""
                                : "<p>Adding an embosser needs an administrator: on this "
                                  "computer itself, or logged in.</p>\n";

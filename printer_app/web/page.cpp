@@ -136,10 +136,6 @@ std::string formToken(pappl_client_t* client) {
            "\">";
 }
 
-bool isAdministrator(pappl_client_t* client) {
-    return papplClientIsAuthorized(client) == HTTP_STATUS_CONTINUE;
-}
-
 bool authorizedToChange(AdminLogin& login, pappl_client_t* client) {
     if (papplClientIsAuthorized(client) == HTTP_STATUS_CONTINUE) return true;
     // A browser logs in on the "Log in" page, which says why a password is refused or must

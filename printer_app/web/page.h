@@ -64,8 +64,6 @@ std::string formToken(pappl_client_t* client);
 // false is returned.
 bool authorizedToChange(AdminLogin& login, pappl_client_t* client);
 
-// True when PAPPL's rule for administrators lets this client change things, without answering.
-bool isAdministrator(pappl_client_t* client);
 
 // The printer a page is about, from its id=... value; nothing when there is none such.
 pappl_printer_t* printerOf(pappl_client_t* client, const std::string& id);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "access/access.h"
 #include "application/application.h"
 #include "application/refusal.h"
 #include "device/embosser_device.h"
@@ -31,7 +32,7 @@ std::string modelOf(pappl_printer_t* printer) {
 // his own. PAPPL knows the user only once it has authorized the request.
 bool mayCancel(pappl_client_t* client, bool administrator, const std::string& owner) {
     if (administrator) return true;
-    const char* user = papplClientGetUsername(client);
+    const char* user = requestingUser(client);
     return user && *user && owner == user;
 }
 
@@ -39,7 +40,7 @@ std::string jobsTable(Application& application, pappl_client_t* client,
                       pappl_printer_t* printer) {
     std::vector<JobView> jobs = jobsOf(application, printer);
     if (jobs.empty()) return "<p>No jobs.</p>\n";
-    const bool administrator = isAdministrator(client);
+    const bool administrator = isAdministrator(application.login, client);
     std::string html =
         "<table>\n<caption>Jobs of " + escaped(papplPrinterGetName(printer)) + ", newest first</caption>\n<thead><tr><th scope=\"col\">Job</th>"
         "<th scope=\"col\">Document</th><th scope=\"col\">Owner</th><th scope=\"col\">State</th>"
@@ -149,7 +150,7 @@ bool cancelJob(Application& application, pappl_client_t* client) {
     pappl_job_t* job = printer && id ? papplPrinterFindJob(printer, *id) : nullptr;
     if (!job) return respondRefused(login, client, HTTP_STATUS_NOT_FOUND, "There is no such job.");
     const char* owner = papplJobGetUsername(job);
-    if (!mayCancel(client, isAdministrator(client), owner ? owner : "")) {
+    if (!mayCancel(client, isAdministrator(login, client), owner ? owner : "")) {
         return respondRefused(login, client, HTTP_STATUS_FORBIDDEN,
                               refusal("Only the job's owner or an administrator may cancel it."));
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "access/access.h"
 #include "application/application.h"
 #include "braille/braille_tables.h"
 #include "device/braille_paper.h"
@@ -169,7 +170,7 @@ bool settingsPage(Application& application, pappl_client_t* client) {
     const std::string back = "<p><a href=\"" + printerPath(printer) + "\">Back to " +
                              escaped(papplPrinterGetName(printer)) + "</a></p>\n";
     if (papplClientGetMethod(client) != HTTP_STATE_POST) {
-        std::string note = isAdministrator(client)
+        std::string note = isAdministrator(login, client)
                                ? ""
                                : "<p>You may view these settings. Changing them needs an "
                                  "administrator: on this computer itself, or logged in.</p>\n";
