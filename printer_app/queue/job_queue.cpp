@@ -98,12 +98,12 @@ QueueDecision JobQueue::decide(const QueueScan& scan) {
             ++entry;
             continue;
         }
-        if (entry->second.accepted) {
+        if (entry->second.saved) {
             decision.save = true;
             if (!entry->second.document.empty()) {
                 decision.endedDocuments.push_back(entry->second.document);
             }
-            entry->second.accepted = false;
+            entry->second.saved = false;
             entry->second.document.clear();
         }
         // A job PAPPL started twice has its second print wait for the first's outcome: what
@@ -125,8 +125,8 @@ QueueDecision JobQueue::decide(const QueueScan& scan) {
     pendingByLine.clear();
     for (const SeenJob& seen : scan.jobs) {
         Entry& entry = entryOf(seen.job);
-        if (!entry.accepted && !seen.document.empty()) {
-            entry.accepted = true;
+        if (!entry.saved && !seen.document.empty()) {
+            entry.saved = true;
             entry.document = seen.document;
             decision.save = true;
         }
@@ -325,7 +325,7 @@ void JobQueue::startThread(pappl_system_t* system) {
 
 LineView JobQueue::viewOf(const std::string& line) {
     LineView view;
-    view.held = lineHolders.count(line) != 0;
+    view.busy = lineHolders.count(line) != 0;
     for (const auto& waiter : lineWaiters[line]) view.started.push_back(waiter.first);
     auto pending = pendingByLine.find(line);
     if (pending != pendingByLine.end()) view.pending = pending->second;
@@ -375,7 +375,7 @@ void JobQueue::queueRestoredJob(pappl_job_t* job, uint64_t order, int copies,
     entry.restoredCopies = copies;
     // Saved by the former run: its record and folder go once its end is saved, even when it
     // ends (as one the former run cut short does, at once) before the queue has looked.
-    entry.accepted = true;
+    entry.saved = true;
     entry.document = document ? document : "";
     entry.endedByFormerRun = std::move(endedMessage);
     lastOrder = std::max(lastOrder, order);
@@ -390,7 +390,7 @@ int JobQueue::jobCopies(pappl_job_t* job) {
     return found != known.end() ? std::max(1, found->second.restoredCopies) : 1;
 }
 
-std::optional<QueuePlace> JobQueue::queuePlace(pappl_job_t* job) {
+std::optional<QueuePosition> JobQueue::position(pappl_job_t* job) {
     const bool held = papplJobGetState(job) == IPP_JSTATE_HELD;
     RankedLock lock(guard);
     auto found = known.find(job);
@@ -400,7 +400,7 @@ std::optional<QueuePlace> JobQueue::queuePlace(pappl_job_t* job) {
         const auto& jobs = hold.second.held;
         momentary = momentary || std::find(jobs.begin(), jobs.end(), job) != jobs.end();
     }
-    return QueuePlace{found->second.order, held && !momentary};
+    return QueuePosition{found->second.order, held && !momentary};
 }
 
 void JobQueue::stop() {
@@ -411,7 +411,7 @@ void JobQueue::stop() {
 
 void JobQueue::applicationEnds() {
     RankedLock lock(guard);
-    ending = true;
+    linesClosed = true;
     changed.notify_all();
 }
 

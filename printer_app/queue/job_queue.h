@@ -33,7 +33,7 @@ struct QueueScan;
 struct QueueDecision;
 
 // Where a job stands, for the saved state.
-struct QueuePlace {
+struct QueuePosition {
     uint64_t order = 0;
     bool heldByUser = false;  // held by its owner or an administrator
 };
@@ -69,7 +69,7 @@ public:
     int jobCopies(pappl_job_t* job);
 
     // Where a job stands, for the saved state; nothing for a job the queue does not know.
-    std::optional<QueuePlace> queuePlace(pappl_job_t* job);
+    std::optional<QueuePosition> position(pappl_job_t* job);
 
     // Whether an administrator paused the printer (Pause-Printer), for the saved state: the
     // pause the queue makes itself after a restart is not one.
@@ -92,7 +92,7 @@ private:
     // the job is active; an entry goes once its job is no longer active).
     struct Entry {
         uint64_t order = 0;      // its place in the order of creation, which is acceptance's
-        bool accepted = false;   // its document is there, and it is saved
+        bool saved = false;      // its document is there, and it is saved
         bool printed = false;    // its print callback has run
         bool printing = false;   // its print callback runs now
         std::optional<bool> outcome;  // of its print, once that has ended
@@ -151,7 +151,7 @@ private:
     std::map<std::string, std::vector<LineClaim>> pendingByLine;  // under guard: the last scan's
     uint64_t lastOrder = 0;  // under guard
     bool wake = false;       // under guard
-    bool ending = false;     // under guard
+    bool linesClosed = false;  // under guard: the application ends, no job takes its line
     bool stopping = false;   // under guard
 };
 

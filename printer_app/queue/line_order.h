@@ -8,13 +8,13 @@
 #include <vector>
 
 struct LineClaim {
-    uint64_t accepted = 0;  // the job's place in the order of acceptance
+    uint64_t order = 0;  // the job's place in the order of acceptance
     int printer = 0;        // PAPPL's printer id
 };
 
 // What the queue knows of one line.
 struct LineView {
-    bool held = false;                   // a job prints on it
+    bool busy = false;                   // a job prints on it
     std::vector<LineClaim> started;      // jobs started and waiting for it
     std::vector<LineClaim> pending;      // jobs waiting for their printer to start them
 };

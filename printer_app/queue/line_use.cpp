@@ -19,12 +19,12 @@ LineUse::LineUse(JobQueue& queue, pappl_job_t* job)
     auto& waiters = queue_.lineWaiters[line_];
     waiters.push_back({claim, job});
     queue_.changed.wait(lock, [&] {
-        if (queue_.ending) return true;
+        if (queue_.linesClosed) return true;
         LineView view = queue_.viewOf(line_);
         // The job's own claim is not one that comes before it.
         view.started.erase(std::remove_if(view.started.begin(), view.started.end(),
                                           [&](const LineClaim& c) {
-                                              return c.accepted == claim.accepted;
+                                              return c.order == claim.order;
                                           }),
                            view.started.end());
         return mayTakeLine(view, claim);
@@ -32,7 +32,7 @@ LineUse::LineUse(JobQueue& queue, pappl_job_t* job)
     waiters.erase(std::remove_if(waiters.begin(), waiters.end(),
                                  [&](const auto& waiter) { return waiter.second == job; }),
                   waiters.end());
-    if (queue_.ending) return;
+    if (queue_.linesClosed) return;
     queue_.lineHolders[line_] = job;
     holdsLine_ = true;
 }

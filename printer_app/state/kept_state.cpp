@@ -55,17 +55,17 @@ struct Collected {
 
 void collectJob(pappl_job_t* job, void* data) {
     auto* collected = static_cast<Collected*>(data);
-    std::optional<QueuePlace> place = collected->queue->queuePlace(job);
+    std::optional<QueuePosition> position = collected->queue->position(job);
     const char* document = papplJobGetFilename(job);
     // A job whose document has not arrived was never accepted: its client hears so.
-    if (!place || !document) return;
+    if (!position || !document) return;
     const char* name = papplJobGetName(job);
     const char* user = papplJobGetUsername(job);
     const char* format = papplJobGetFormat(job);
-    collected->state.jobs.push_back({collected->printer, papplJobGetID(job), place->order,
+    collected->state.jobs.push_back({collected->printer, papplJobGetID(job), position->order,
                                      name ? name : "", user ? user : "", format ? format : "",
                                      document, collected->queue->jobCopies(job),
-                                     place->heldByUser});
+                                     position->heldByUser});
 }
 
 void collectPrinter(pappl_printer_t* printer, void* data) {
