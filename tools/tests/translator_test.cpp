@@ -344,8 +344,9 @@ TEST(Translator, SidesAreRecordedAndBothSidesEndOnAWholeSheet) {
     const std::string page = "CAT\r\n\f";  // each text line is a page of its own below
     for (const Case& c : cases) {
         for (int pages : {1, 2, 3}) {
-            std::string what = std::to_string(pages) + " pages with";
+            std::string what = std::to_string(pages) + (pages == 1 ? " page," : " pages,");
             for (const std::string& option : c.options) what += " " + option;
+            if (c.options.empty()) what += " no sides named";
             SCOPED_TRACE(what);
             TempDir dir;
             std::string text;
