@@ -1507,6 +1507,15 @@ protected:
         ProcessResult added = cups.client(
             "lpadmin", {"-p", "remote", "-E", "-v", app.printerUri("embosser"), "-m", "everywhere"});
         ASSERT_EQ(added.exitStatus, 0) << added.out << added.err;
+        // lpadmin returns while cupsd still makes the queue's PPD from the printer's answer; a
+        // job sent meanwhile is taken as raw and cannot be printed. cupsd says when it is done.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return cups.errorLog().find("Printer \"remote\" is now available.") !=
+                       std::string::npos;
+            },
+            jobTimeout))
+            << cups.errorLog();
     }
 
     void lp(std::vector<std::string> arguments) {

@@ -32,16 +32,44 @@ struct PageFormat {
     int32_t linesPerPage;
 };
 
+// How the pages go on the paper, as the translator's options name it: on one side (recto,
+// verso), on both (ds), or on both in quires (ds4, and ds4:n with n pages a quire).
+struct Sides {
+    enum class Layout { recto, verso, ds, ds4 };
+    Layout layout = Layout::recto;
+    int32_t quirePages = 0;  // n of ds4:n; 0 when ds4 names none
+};
+
+// The header's value for sides: "recto", "verso", "ds", "ds4" or "ds4:n".
+std::string sidesText(const Sides& sides);
+
+// The sides a header's value names; nothing when it names none.
+std::optional<Sides> sidesFromText(std::string_view text);
+
+bool bothSides(const Sides& sides);
+
+// Pages as the translator writes them end with a form feed each.
+std::size_t pageCount(std::string_view pages);
+
+// The sheets that many pages take: a page a sheet on one side, two pages a sheet on both.
+std::size_t sheetCount(std::size_t pages, const Sides& sides);
+
+// Whether the last of that many pages falls on the front of a sheet whose back stays empty, so
+// that whatever follows would begin on that back.
+bool endsOnTheFront(std::size_t pages, const Sides& sides);
+
 struct HeaderFields {
     PageFormat format;
     std::size_t resetCount;
+    Sides sides;
 };
 
 // The header bytes before the reset bytes: the signature, the fields as text lines, then NUL padding.
 std::string header(const HeaderFields& fields);
 
 // The fields of a header at the start of bytes; nothing when the signature or a field is
-// missing or bytes is shorter than a header.
+// missing or bytes is shorter than a header. A header without sides is one-sided (recto), as
+// the translator lays out pages when no option names the sides.
 std::optional<HeaderFields> readHeader(std::string_view bytes);
 
 }  // namespace embosser_file

@@ -12,6 +12,7 @@
 namespace {
 
 using embosser_file::HeaderFields;
+using embosser_file::Sides;
 
 enum class Kind { header, brokenHeader, pause, trailer, braille, stray };
 
@@ -63,12 +64,6 @@ std::vector<Piece> pieces(std::string_view bytes, std::string_view pauseCommand)
     return result;
 }
 
-std::size_t pageCount(std::string_view body) {
-    std::size_t pages = 0;
-    for (char c : body) pages += c == '\f';
-    return pages;
-}
-
 std::string plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -87,6 +82,11 @@ std::string_view repeatedUnit(std::string_view body) {
         if (repeats) return body.substr(0, length);
     }
     return body;
+}
+
+std::string sidesWords(const Sides& sides) {
+    return std::string(embosser_file::bothSides(sides) ? "both sides" : "one side") +
+           " of the paper (" + embosser_file::sidesText(sides) + ")";
 }
 
 std::string unicodePages(std::string_view body) {
@@ -161,6 +161,7 @@ private:
         copiesInJob_ = 0;
         firstCopy_.clear();
         trailerArrived_ = false;
+        sides_ = piece.header.sides;
         out_.report +=
             "Job " + std::to_string(jobs_) + " at byte " + std::to_string(piece.at) + ":\n";
         std::string_view reset = piece.bytes.substr(embosser_file::headerBeforeReset);
@@ -168,7 +169,8 @@ private:
              plural(reset.size(), "reset byte", "reset bytes") +
              (reset.empty() ? "" : " (" + byteList(reset) + ")") + "; " +
              std::to_string(piece.header.format.cellsPerLine) + " cells per line, " +
-             std::to_string(piece.header.format.linesPerPage) + " lines per page");
+             std::to_string(piece.header.format.linesPerPage) + " lines per page; " +
+             sidesWords(sides_));
     }
 
     void pause(const Piece& piece) {
@@ -233,15 +235,26 @@ private:
             }
             ++copiesInJob_;
             ++copies_;
+            const std::size_t pages = embosser_file::pageCount(copy);
+            const std::size_t sheets = embosser_file::sheetCount(pages, sides_);
             std::string text = "copy " + std::to_string(copiesInJob_) + ": " +
-                               plural(pageCount(copy), "page", "pages") + ", " +
+                               plural(pages, "page", "pages") + " on " +
+                               plural(sheets, "sheet", "sheets") + ", " +
                                plural(copy.size(), "byte", "bytes");
-            if (copiesInJob_ == 1) {
-                line(text);
-            } else if (same) {
-                line(text + ", the same as copy 1");
+            bool outOfPlace = false;
+            if (copiesInJob_ > 1) {
+                text += same ? ", the same as copy 1" : ", not the same as copy 1";
+                outOfPlace = !same;
+            }
+            if (embosser_file::endsOnTheFront(pages, sides_)) {
+                // The next copy, or the next job, would begin on the back of this copy's sheet.
+                text += ", ends on the front of sheet " + std::to_string(sheets);
+                outOfPlace = true;
+            }
+            if (outOfPlace) {
+                problem(text);
             } else {
-                problem(text + ", not the same as copy 1");
+                line(text);
             }
             at += copy.size();
             rest.remove_prefix(copy.size());
@@ -255,6 +268,7 @@ private:
     std::size_t copiesInJob_ = 0;
     bool trailerArrived_ = false;  // in the current job, with nothing but pauses after it
     std::size_t trailerAt_ = 0;
+    Sides sides_;            // the current job's, from its header
     std::string firstCopy_;  // the pages of the current job's first copy
     std::string segment_;    // Braille since the last header, pause or trailer
     std::size_t segmentAt_ = 0;

@@ -53,6 +53,18 @@ protected:
         return parts;
     }
 
+    // What the virtual embosser reports of the print tactwrap makes with these arguments.
+    ProcessResult printedOnVirtualEmbosser(const std::vector<std::string>& arguments) {
+        StartedProcess embosser(
+            toolRequest(embosserProgram, {"--braille", "braille.txt"}, dir.path()));
+        std::string device = embosser.readLine();
+        EXPECT_FALSE(device.empty()) << "the embosser names its device first";
+        ProcessResult print = run(tactwrapProgram, arguments, dir.path(), {{"RAREDE_COM1", device}});
+        EXPECT_EQ(print.exitStatus, 0) << print.err;
+        embosser.sendSignal(SIGTERM);
+        return embosser.wait();
+    }
+
     TempDir dir;
     Pty line;
 };
@@ -113,15 +125,7 @@ TEST_F(Chain, SenderFailureIsReportedAsAPrintingFailure) {
 }
 
 TEST_F(Chain, VirtualEmbosserReportsTheCopiesItReceived) {
-    StartedProcess embosser(
-        toolRequest(embosserProgram, {"--braille", "braille.txt"}, dir.path()));
-    std::string device = embosser.readLine();
-    ASSERT_FALSE(device.empty()) << "the embosser names its device first";
-    ProcessResult print = run(tactwrapProgram, {"letter.txt", "/LPP:4", "/X:3"}, dir.path(),
-                              {{"RAREDE_COM1", device}});
-    EXPECT_EQ(print.exitStatus, 0) << print.err;
-    embosser.sendSignal(SIGTERM);
-    ProcessResult report = embosser.wait();
+    ProcessResult report = printedOnVirtualEmbosser({"letter.txt", "/LPP:4", "/X:3"});
 
     EXPECT_EQ(report.exitStatus, 0) << report.out;
     EXPECT_NE(report.out.find("Pause command: 27,80\n"), std::string::npos) << report.out;
@@ -135,6 +139,37 @@ TEST_F(Chain, VirtualEmbosserReportsTheCopiesItReceived) {
     const std::string rendering = "Job 1, copy 1:\n--- page 1 ---\n⠠⠙⠑⠜⠀⠗⠂⠙⠻⠂\n";
     EXPECT_EQ(dir.read("braille.txt").substr(0, rendering.size()), rendering);
     EXPECT_NE(report.out.find(rendering), std::string::npos) << "the report shows it too";
+}
+
+// The letter is three pages of two lines. On both sides each copy ends on a whole sheet, so
+// that the next one starts on a sheet of its own; on one side a page takes a sheet.
+TEST_F(Chain, VirtualEmbosserCountsTheSheetsOfEachCopy) {
+    struct Case {
+        std::vector<std::string> sidesOptions;
+        std::vector<std::string> lines;  // in the report
+    };
+    const Case cases[] = {
+        {{"/DS"},
+         {"2 lines per page; both sides of the paper (ds)\n", "  copy 1: 4 pages on 2 sheets, ",
+          "  copy 2: 4 pages on 2 sheets, ", ", the same as copy 1\n"}},
+        {{},
+         {"2 lines per page; one side of the paper (recto)\n", "  copy 1: 3 pages on 3 sheets, ",
+          "  copy 2: 3 pages on 3 sheets, "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sidesOptions.empty() ? "no sides named" : c.sidesOptions[0]);
+        std::vector<std::string> arguments = {"letter.txt", "/LPP:2", "/X:2"};
+        arguments.insert(arguments.end(), c.sidesOptions.begin(), c.sidesOptions.end());
+        ProcessResult report = printedOnVirtualEmbosser(arguments);
+        EXPECT_EQ(report.exitStatus, 0) << report.out;
+        for (const std::string& expected : c.lines) {
+            EXPECT_NE(report.out.find(expected), std::string::npos) << expected << "\n" << report.out;
+        }
+        EXPECT_NE(report.out.find("Nothing out of place.\n"), std::string::npos) << report.out;
+        EXPECT_NE(report.out.find("1 job, 2 copies, 1 pause command, 1 trailer.\n"),
+                  std::string::npos)
+            << report.out;
+    }
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST(Translator, KnownSentenceComesOutAsGradeTwoBrailleAscii) {
     TempDir dir;
     // Options as the driver passes them; those of the real translator are ignored.
     Translation t = translate(dir, "The cat and the dog sat on 12 mats.\n",
-                              {"/DS", "/FOLD:1", "-h", "/BATCH", "/X:1"});
+                              {"/V", "/FOLD:1", "-h", "/BATCH", "/X:1"});
     EXPECT_EQ(t.outcome.exitStatus, 0) << t.outcome.err;
     // Capital sign, "the" and "and the" contracted, number sign, period as dots 2-5-6.
     EXPECT_EQ(pagesOf(t.file), ",! CAT &! DOG SAT ON #AB MATS4\r\n\f");
@@ -322,6 +322,58 @@ TEST(Translator, HeaderAndTrailerFollowTheResetSequence) {
     }
 }
 
+// The sides named last are written in the header, which keeps its length; pages on both
+// sides end on a whole sheet, an empty page added after an odd number of them.
+TEST(Translator, SidesAreRecordedAndBothSidesEndOnAWholeSheet) {
+    struct Case {
+        std::vector<std::string> options;
+        const char* sides;  // the header's value
+        bool bothSides;
+    };
+    const Case cases[] = {
+        {{}, "recto", false},
+        {{"/RECTO"}, "recto", false},
+        {{"/VERSO"}, "verso", false},
+        {{"/DS"}, "ds", true},
+        {{"/DS4"}, "ds4", true},
+        {{"/DS4:3"}, "ds4:3", true},
+        {{"/ds", "/Recto"}, "recto", false},
+        {{"/VERSO", "/dS"}, "ds", true},
+        {{"/DS", "/DS4:8", "/verso", "/DS4"}, "ds4", true},
+    };
+    const std::string page = "CAT\r\n\f";  // each text line is a page of its own below
+    for (const Case& c : cases) {
+        for (int pages : {1, 2, 3}) {
+            std::string what = std::to_string(pages) + (pages == 1 ? " page," : " pages,");
+            for (const std::string& option : c.options) what += " " + option;
+            if (c.options.empty()) what += " no sides named";
+            SCOPED_TRACE(what);
+            TempDir dir;
+            std::string text;
+            for (int k = 0; k < pages; ++k) text += "cat\n";
+            std::vector<std::string> options = c.options;
+            options.push_back("/LPP:1");
+            Translation t = translate(dir, text, options);
+            ASSERT_EQ(t.outcome.exitStatus, 0) << t.outcome.err;
+            ASSERT_GT(t.file.size(), embosser_file::headerBeforeReset);
+
+            const std::string headerText = t.file.substr(0, embosser_file::headerBeforeReset);
+            const std::string line = "\r\nsides=" + std::string(c.sides) + "\r\n";
+            const std::size_t at = headerText.find(line);
+            EXPECT_NE(at, std::string::npos) << "no line " << line;
+            EXPECT_EQ(headerText.find("sides=", at + line.size()), std::string::npos) << "one only";
+            EXPECT_EQ(headerText.back(), '\0') << "the header ends in its padding";
+            EXPECT_EQ(t.file.substr(embosser_file::headerBeforeReset, 3), std::string("\x1b@\0", 3))
+                << "the reset bytes follow the header at its fixed length";
+
+            std::string expected;
+            for (int k = 0; k < pages; ++k) expected += page;
+            if (c.bothSides && pages % 2 == 1) expected += '\f';  // the empty back
+            EXPECT_EQ(pagesOf(t.file), expected);
+        }
+    }
+}
+
 TEST(Translator, FailuresSayWhyAndLeaveNoOutputFile) {
     struct Case {
         std::vector<std::string> options;
@@ -332,6 +384,8 @@ TEST(Translator, FailuresSayWhyAndLeaveNoOutputFile) {
         {{"/TAB:no-such-table.ctb"}, "", "unknown Braille table no-such-table.ctb"},
         {{"/CPL:0"}, "", "not a positive number of cells per line: /CPL:0"},
         {{"/LPP:x"}, "", "not a positive number of lines per page: /LPP:x"},
+        {{"/DS4:0"}, "", "not a positive number of pages in a quire: /DS4:0"},
+        {{"/ds4:"}, "", "not a positive number of pages in a quire: /ds4:"},
         {{},
          "copies=2\nreset=27,256\n",
          "reset item \"256\" in tactform.ini line 2 is not a byte value"},

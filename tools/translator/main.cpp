@@ -89,7 +89,7 @@ std::vector<std::string> brailleLines(const std::string& text, const std::string
 void writeOutput(const TranslatorOptions& options, const std::vector<uint8_t>& reset,
                  const std::string& body) {
     std::ofstream out(options.outputFile, std::ios::binary | std::ios::trunc);
-    out << embosser_file::header({options.format, reset.size()});
+    out << embosser_file::header({options.format, reset.size(), options.sides});
     out.write(reinterpret_cast<const char*>(reset.data()),
               static_cast<std::streamsize>(reset.size()));
     out << body << embosser_file::trailer;
@@ -103,7 +103,9 @@ void translate(const TranslatorOptions& options, const std::vector<std::string>&
         throw Failure{"unknown Braille table " + options.table};
     }
     std::string text = readInput(options.inputFile);
-    writeOutput(options, reset, pages(brailleLines(text, options.table), options.format));
+    writeOutput(options, reset,
+                onWholeSheets(pages(brailleLines(text, options.table), options.format),
+                              options.sides));
 }
 
 }  // namespace

@@ -44,3 +44,8 @@ std::string pages(const std::vector<std::string>& brailleLines,
     if (linesOnPage > 0) result += '\f';
     return result;
 }
+
+std::string onWholeSheets(std::string pages, const embosser_file::Sides& sides) {
+    if (embosser_file::endsOnTheFront(embosser_file::pageCount(pages), sides)) pages += '\f';
+    return pages;
+}

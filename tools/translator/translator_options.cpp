@@ -8,6 +8,8 @@
 
 namespace {
 
+using Layout = embosser_file::Sides::Layout;
+
 std::optional<int32_t> positive(const std::string& value) {
     std::optional<int32_t> number = toInt32(value);
     if (!number || *number < 1) return std::nullopt;
@@ -36,6 +38,20 @@ std::optional<std::string> parseTranslatorOptions(const std::vector<std::string>
             options.outputFile = value;
         } else if (key == "/tab") {
             options.table = value;
+        } else if (key == "/recto") {
+            options.sides = {Layout::recto, 0};
+        } else if (key == "/verso") {
+            options.sides = {Layout::verso, 0};
+        } else if (key == "/ds") {
+            options.sides = {Layout::ds, 0};
+        } else if (key == "/ds4") {
+            std::optional<int32_t> pages =
+                colon == std::string::npos ? std::optional<int32_t>(0) : positive(value);
+            if (pages) {
+                options.sides = {Layout::ds4, *pages};
+            } else if (!problem) {
+                problem = "not a positive number of pages in a quire: " + argument;
+            }
         } else if (key == "/cpl" || key == "/lpp") {
             std::optional<int32_t> number = positive(value);
             if (number) {

@@ -13,6 +13,7 @@ struct TranslatorOptions {
     std::string outputFile;                    // /FILE:path
     std::string table = "en-us-g2.ctb";        // /TAB:name, a liblouis table list
     embosser_file::PageFormat format{40, 25};  // /CPL:n, /LPP:n
+    embosser_file::Sides sides;                // /RECTO, /VERSO, /DS, /DS4, /DS4:n; the last wins
 };
 
 // Fills options from the arguments; returns a message when something is wrong with them. The
