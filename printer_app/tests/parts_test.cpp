@@ -10,6 +10,9 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "braille/braille_tables.h"
 #include "device/embosser_device.h"
@@ -509,6 +512,44 @@ TEST(PrinterAppParts, TheStateFileKeepsWhichPrintersAnAdministratorPaused) {
         std::vector<bool> paused;
         for (const SavedPrinter& printer : read->printers) paused.push_back(printer.paused);
         EXPECT_EQ(paused, c.paused) << c.text;
+    }
+}
+
+// Every byte a client may put in a name comes back from the state file as it was: none of them
+// ends a word or a line, and the escape itself is escaped.
+TEST(PrinterAppParts, TheStateFileGivesBackEveryByteOfANameAsItWas) {
+    std::string everyByte;
+    for (int c = 0; c < 256; ++c) everyByte += static_cast<char>(c);
+    const std::pair<const char*, std::string> names[] = {
+        {"every byte value", everyByte},
+        {"a percent sign", "%"},
+        {"an equals sign", "="},
+        {"a space", " "},
+        {"a DEL", "\x7f"},
+        {"a line end", "\n"},
+        {"an escape written out", "%41"},
+    };
+    for (const auto& [what, name] : names) {
+        SCOPED_TRACE(what);
+        SavedState state;
+        state.printers = {{1, "embosser", "varnok_d2", "", "tactwrap:/dev/ttyS0", "", 2, {}, false}};
+        SavedJob job;
+        job.printer = 1;
+        job.id = 1;
+        job.name = name;
+        job.user = name;
+        job.document = name;
+        job.format = "text/plain";
+        state.jobs = {job};
+        const std::string text = stateText(state);
+        std::string why;
+        std::optional<SavedState> read = parseState(text, &why);
+        ASSERT_TRUE(read) << text;
+        EXPECT_EQ(why, "") << text;
+        ASSERT_EQ(read->jobs.size(), 1u) << text;
+        EXPECT_EQ(read->jobs[0].name, name) << text;
+        EXPECT_EQ(read->jobs[0].user, name) << text;
+        EXPECT_EQ(read->jobs[0].document, name) << text;
     }
 }
 
