@@ -3,7 +3,6 @@
 // one) they are refused and change nothing, while pages and printing stay open; a job is
 // cancelled only by its owner or an administrator.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -38,8 +37,7 @@ protected:
         ASSERT_TRUE(app.running()) << app.problem();
         if (!other) GTEST_SKIP() << "this machine has no address but loopback to stand in for "
                                     "another computer";
-        // The application runs as an ordinary user.
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(openToTheApplication(line.path()));
         ASSERT_TRUE(app.addPrinter("embosser", embosserDeviceUri(line.path()))) << app.log();
     }
 

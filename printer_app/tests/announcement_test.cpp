@@ -3,7 +3,6 @@
 // names only the formats it prints, as AirPrint and Mopria clients choose a format from them.
 // A private avahi-daemon on its own bus carries the announcement; avahi-browse reads it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <map>
@@ -92,7 +91,7 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
     PrinterAppServer app(Listen::localhost, {{"DBUS_SYSTEM_BUS_ADDRESS", avahi.busAddress()}});
     ASSERT_TRUE(app.running()) << app.problem();
     Pty line;
-    ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);  // the application runs as an ordinary user
+    ASSERT_TRUE(openToTheApplication(line.path()));
     ASSERT_TRUE(app.addPrinter("embosser", embosserDeviceUri(line.path()))) << app.log();
 
     std::optional<std::string> announced;
@@ -154,7 +153,7 @@ TEST(Announcement, GetPrintersShowsEachPrinterWithTheFormatsItPrintsAlone) {
     PrinterAppServer app;
     ASSERT_TRUE(app.running()) << app.problem();
     Pty one, two;
-    for (const Pty* line : {&one, &two}) ASSERT_EQ(chmod(line->path().c_str(), 0666), 0);
+    for (const Pty* line : {&one, &two}) ASSERT_TRUE(openToTheApplication(line->path()));
     ASSERT_TRUE(app.addPrinter("one", embosserDeviceUri(one.path()))) << app.log();
     ASSERT_TRUE(app.addPrinter("two", embosserDeviceUri(two.path()))) << app.log();
 
@@ -173,7 +172,7 @@ TEST(Announcement, GetPrintersShowsADeviceProblemOnItsOwnPrinterAlone) {
     PrinterAppServer app;
     ASSERT_TRUE(app.running()) << app.problem();
     Pty line;
-    ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+    ASSERT_TRUE(openToTheApplication(line.path()));
     const std::string absent = app.dir() / "ttyUSB-absent";
     ASSERT_TRUE(app.addPrinter("ready", embosserDeviceUri(line.path()))) << app.log();
     ASSERT_TRUE(app.addPrinter("unplugged", embosserDeviceUri(absent))) << app.log();

@@ -3,8 +3,6 @@
 // two grades; and the table a new embosser starts with on a server in another language.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -93,7 +91,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(app.running()) << app.problem();
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(openToTheApplication(line.path()));
     }
 
     void TearDown() override { app.command({"cancel", "-a"}); }

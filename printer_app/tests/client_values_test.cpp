@@ -3,7 +3,6 @@
 // becomes configuration at the next start; after a restart the state holds the printers and the
 // waiting jobs it held, under their own names, and nothing a client wrote besides.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <sstream>
@@ -31,8 +30,7 @@ class ClientValues : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(app.running()) << app.problem();
-        // The application runs as an ordinary user.
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(openToTheApplication(line.path()));
         ASSERT_TRUE(app.addPrinter("embosser", embosserDeviceUri(line.path()))) << app.log();
         app.dir().write("letter.txt", "Dear reader.\n");
     }

@@ -5,8 +5,6 @@
 // benchmark's figures.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -81,7 +79,7 @@ protected:
         app.dir().write("embosser.ini", "[tactform]\r\npausecommand=27,80,\r\n");
         app.dir().write("tactform.ini", "[tactform]\r\npausecommand=27,80,\r\n");
         app.dir().write("letter.txt", letter);
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(openToTheApplication(line.path()));
         ASSERT_TRUE(
             app.addPrinter("embosser", settingsDeviceUri(line.path(), app.dir() / "embosser.ini")))
             << app.log();

@@ -3,7 +3,6 @@
 // translates some and crashed on them), and nothing a client sends stops the server for the
 // others.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,8 +33,7 @@ class PageViews : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(app.running()) << app.problem();
-        // The application runs as an ordinary user.
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(openToTheApplication(line.path()));
         ASSERT_TRUE(app.addPrinter("embosser", embosserDeviceUri(line.path()))) << app.log();
     }
 

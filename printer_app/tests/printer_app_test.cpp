@@ -93,8 +93,7 @@ protected:
         app.dir().write("embosser.ini", settings);
         app.dir().write("tactform.ini", settings);  // for the translations made here
         app.dir().write("letter.txt", letter);
-        // The application runs as an ordinary user.
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(openToTheApplication(line.path()));
         ASSERT_TRUE(app.addPrinter("embosser", uriFor(line.path()))) << app.log();
     }
 
@@ -1023,7 +1022,7 @@ TEST_F(PrinterApp, AfterAKillThePrintingJobEndsWhereItWasAndTheWaitingOnesPrintI
 // the server ended, and its job waits until the printer is resumed.
 TEST_F(PrinterApp, APausedPrinterStaysPausedThroughARestartAndPrintsItsJobOnceResumed) {
     Pty otherLine;
-    ASSERT_EQ(chmod(otherLine.path().c_str(), 0666), 0);
+    ASSERT_TRUE(openToTheApplication(otherLine.path()));
     ASSERT_TRUE(app.addPrinter("other", uriFor(otherLine.path()))) << app.log();
     const std::string expected = textPrint(translated(letter), 1);
     auto saved = [&](const std::function<bool(const SavedState&)>& check) {
@@ -1091,7 +1090,7 @@ TEST_F(PrinterApp, APausedPrinterStaysPausedThroughARestartAndPrintsItsJobOnceRe
 // socket, which PAPPL lets through without asking the application.
 TEST_F(PrinterApp, JobsWaitingOnAPausedPrinterPrintInTheOrderSentOnceResumed) {
     Pty otherLine;
-    ASSERT_EQ(chmod(otherLine.path().c_str(), 0666), 0);
+    ASSERT_TRUE(openToTheApplication(otherLine.path()));
     ASSERT_TRUE(app.addPrinter("other", uriFor(otherLine.path()))) << app.log();
     const struct {
         const char* how;

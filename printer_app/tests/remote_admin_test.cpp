@@ -48,7 +48,7 @@ protected:
         if (!other) GTEST_SKIP() << "this machine has no address but loopback to stand in for "
                                     "another computer";
         app.dir().write("embosser.ini", settings);
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(openToTheApplication(line.path()));
         ASSERT_TRUE(app.addPrinter(
             "embosser", settingsDeviceUri(line.path(), app.dir() / "embosser.ini")))
             << app.log();

@@ -3,8 +3,6 @@
 // from another; a pause command set in the browser is checked on the embosser's line.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -38,7 +36,7 @@ protected:
                "(scripts/test.sh does it)";
         app.dir().write("embosser.ini", settings);
         app.dir().write("letter.txt", "Dear reader,\n\nThe cat and the dog sat on 12 mats.\n");
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(openToTheApplication(line.path()));
         ASSERT_TRUE(app.addPrinter(
             "embosser", settingsDeviceUri(line.path(), app.dir() / "embosser.ini")))
             << app.log();
@@ -128,7 +126,7 @@ TEST_F(WebPages, APauseCommandSetInTheBrowserReachesTheEmbosser) {
 
 TEST_F(WebPages, WithoutAPauseCommandThePagesSayThatCopiesFollowEachOtherWithNoPause) {
     Pty second;
-    ASSERT_EQ(chmod(second.path().c_str(), 0666), 0);
+    ASSERT_TRUE(openToTheApplication(second.path()));
     ASSERT_TRUE(app.addPrinter("single", embosserDeviceUri(second.path()))) << app.log();
     ProcessResult o =
         browse(app, {"pause-words", app.url("http", localhost), sendLongJob(2),

@@ -168,6 +168,10 @@ std::string PrinterAppServer::log() const {
     return dir_.has("home/log") ? dir_.read("home/log") : "";
 }
 
+bool openToTheApplication(const std::string& path) {
+    return chmod(path.c_str(), 0666) == 0;
+}
+
 std::string settingsDeviceUri(const std::string& device, const std::string& settingsFile) {
     return embosserDeviceUri(device) + "?config=" + settingsFile;
 }

@@ -82,6 +82,10 @@ private:
     std::string problem_;
 };
 
+// Lets the application open the line at path, as it runs as an ordinary user (nobody, when the
+// tests run as root); false when it cannot be let.
+bool openToTheApplication(const std::string& path);
+
 // The URI of the embosser on device with the settings in settingsFile.
 std::string settingsDeviceUri(const std::string& device, const std::string& settingsFile);
 
