@@ -2,7 +2,7 @@
 // formats it takes and which tactwrap runs print them, which serial devices it offers, which
 // of tactwrap's lines say how far a job has come and how the job and the pages word it, the
 // text it takes out of a PDF, whose turn it is on each line, which settings an administrator
-// may save, and which printers the state file keeps paused.
+// may save, and what the state file keeps: which printers are paused, and every byte of a name.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
