@@ -3,7 +3,6 @@
 // one) they are refused and change nothing, while pages and printing stay open; a job is
 // cancelled only by its owner or an administrator.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -13,8 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "device/embosser_device.h"
 #include "support/app_clients.h"
 #include "support/ipp_answer.h"
+#include "support/job_watch.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
@@ -36,45 +37,28 @@ protected:
         ASSERT_TRUE(app.running()) << app.problem();
         if (!other) GTEST_SKIP() << "this machine has no address but loopback to stand in for "
                                     "another computer";
-        // The application runs as an ordinary user.
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
-        ASSERT_TRUE(app.addPrinter("embosser", "tactwrap:" + line.path())) << app.log();
-    }
-
-    std::string printerUri(const std::string& address) const {
-        return "ipp://" + address + ":" + std::to_string(app.port()) + "/ipp/print/embosser";
+        ASSERT_TRUE(openToTheApplication(line.path()));
+        ASSERT_TRUE(app.addPrinter("embosser", embosserDeviceUri(line.path()))) << app.log();
     }
 
     // Runs an ipptool test file against the printer as seen from address.
     std::string ipp(const std::string& address, const std::string& test,
-                    const std::vector<std::pair<std::string, std::string>>& values) const {
-        std::vector<std::string> arguments = {"-tv"};
-        for (const auto& [name, value] : values) {
-            arguments.insert(arguments.end(), {"-d", name + "=" + value});
-        }
-        arguments.insert(arguments.end(), {printerUri(address), ippTests + "/" + test});
-        ProcessResult o = ipptool(arguments, app.dir().path());
-        return o.out + o.err;
+                    const IppValues& values) const {
+        return ippRequest(app.printerUri("embosser", address), test, values, app.dir().path());
     }
 
     std::string printerState() const {
-        return lastShown(ipp(localhost, "printer-state.test", {}), "printer-state").value_or("");
+        return lastShown(::printerState(app), "printer-state").value_or("");
     }
 
-    std::string jobState(int job) const {
-        return lastShown(ipp(localhost, "job-state.test", {{"job", std::to_string(job)}}),
-                         "job-state")
-            .value_or("");
-    }
+    std::string jobState(int job) const { return ::jobState(app, job, "embosser").first; }
 
     std::string printers() const { return app.command({"printers"}).out; }
 
     // A job of alice's, sent from address, that stays printing: far more than the line holds,
     // and nobody reads it.
     int longJob(const std::string& address) const {
-        std::string text;
-        for (int k = 0; k < 6000; ++k) text += "The cat sat on " + std::to_string(k) + " mats.\n";
-        app.dir().write("long.txt", text);
+        app.dir().write("long.txt", longText());
         std::string o = ipp(address, "named-job.test",
                             {{"filename", app.dir() / "long.txt"}, {"jobname", "long"},
                              {"docname", "long.txt"}, {"requester", "alice"}});
@@ -142,13 +126,13 @@ TEST_F(Strangers, WebFormsFromAnotherComputerAreRefusedAndChangeNothing) {
     app.dir().write("note.txt", "A note.\n");
     // Over TLS, as a CUPS client goes on after PAPPL's HTTP 426 to a plain request (ipptool's
     // own going over has closed without an answer on a loaded machine).
-    std::string uri = printerUri(*other);
-    uri.replace(0, 3, "ipps");
-    ProcessResult o = ipptool({"-tv", "-d", "filename=" + (app.dir() / "note.txt"), "-d", "jobname=note",
-                               "-d", "docname=note.txt", "-d", "requester=alice", uri,
-                               ippTests + "/named-job.test"},
-                              app.dir().path());
-    const std::string sent = o.out + o.err;
+    const std::string sent =
+        ippRequest(app.printerUri("embosser", *other, "ipps"), "named-job.test",
+                   {{"filename", app.dir() / "note.txt"},
+                    {"jobname", "note"},
+                    {"docname", "note.txt"},
+                    {"requester", "alice"}},
+                   app.dir().path());
     ASSERT_EQ(ippStatus(sent), "successful-ok") << sent << app.log();
     // It prints; the server then ends with nothing under way, however busy the machine is.
     const int job = std::stoi(lastShown(sent, "job-id").value_or("0"));
@@ -171,7 +155,7 @@ TEST_F(Strangers, WebFormsFromThisMachineAdministerWithoutALogin) {
 // that file's other lines, they would drop them.
 TEST_F(Strangers, SettingsAreNotSavedOverASettingsFileThatCannotBeRead) {
     const std::string missing = app.dir() / "missing.ini";
-    ASSERT_TRUE(app.addPrinter("second", "tactwrap:" + line.path() + "?config=" + missing))
+    ASSERT_TRUE(app.addPrinter("second", settingsDeviceUri(line.path(), missing)))
         << app.log();
     std::vector<std::pair<std::string, std::string>> fields = newSettings;
     fields.front() = {"id", "2"};
@@ -192,7 +176,7 @@ TEST_F(Strangers, IppAdministrationFromAnotherComputerIsRefused) {
         std::string o = ipp(*other, "printer-change.test",
                             {{"operation", operation}, {"requester", "mallory"}});
         EXPECT_TRUE(refusal(ippStatus(o))) << o;
-        std::string state = ipp(localhost, "printer-state.test", {});
+        std::string state = ::printerState(app);
         EXPECT_EQ(lastShown(state, "printer-state"), "idle") << state;
         EXPECT_EQ(lastShown(state, "printer-state-reasons"), "none") << state;
     }

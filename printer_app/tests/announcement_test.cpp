@@ -3,7 +3,6 @@
 // names only the formats it prints, as AirPrint and Mopria clients choose a format from them.
 // A private avahi-daemon on its own bus carries the announcement; avahi-browse reads it.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <map>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/embosser_device.h"
 #include "support/ipp_answer.h"
 #include "support/printer_app_server.h"
 #include "support/private_avahi.h"
@@ -22,7 +22,6 @@
 
 namespace {
 
-const std::string ippTests = IPP_TESTS_DIR;
 constexpr auto announceTimeout = std::chrono::seconds(20);
 // Every format the printer prints, pictures too (read as text), and no other; a document of
 // unnamed format is typed by its first bytes.
@@ -92,8 +91,8 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
     PrinterAppServer app(Listen::localhost, {{"DBUS_SYSTEM_BUS_ADDRESS", avahi.busAddress()}});
     ASSERT_TRUE(app.running()) << app.problem();
     Pty line;
-    ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);  // the application runs as an ordinary user
-    ASSERT_TRUE(app.addPrinter("embosser", "tactwrap:" + line.path())) << app.log();
+    ASSERT_TRUE(openToTheApplication(line.path()));
+    ASSERT_TRUE(app.addPrinter("embosser", embosserDeviceUri(line.path()))) << app.log();
 
     std::optional<std::string> announced;
     const auto deadline = std::chrono::steady_clock::now() + announceTimeout;
@@ -113,7 +112,7 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
     // The record's page of the printer leads to the embosser's page.
     const std::string adminUrl = txt["adminurl"];
     const std::string adminPath = adminUrl.substr(adminUrl.find('/', adminUrl.find("://") + 3));
-    HttpAnswer admin = httpRequest("127.0.0.1", app.port(), "GET", adminPath);
+    HttpAnswer admin = httpRequest(localhost, app.port(), "GET", adminPath);
     EXPECT_EQ(admin.status, 301) << adminUrl;
 
     ProcessResult o =
@@ -132,7 +131,7 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
 // Each printer's group of a Get-Printers answer, as ipptool -v shows them apart.
 std::vector<std::string> printerGroups(const PrinterAppServer& app) {
     ProcessResult o =
-        ipptool({"-tv", "ipp://localhost:" + std::to_string(app.port()) + "/ipp/system",
+        ipptool({"-tv", app.url("ipp") + "/ipp/system",
                  ippTests + "/get-printers.test"},
                 app.dir().path());
     EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
@@ -154,9 +153,9 @@ TEST(Announcement, GetPrintersShowsEachPrinterWithTheFormatsItPrintsAlone) {
     PrinterAppServer app;
     ASSERT_TRUE(app.running()) << app.problem();
     Pty one, two;
-    for (const Pty* line : {&one, &two}) ASSERT_EQ(chmod(line->path().c_str(), 0666), 0);
-    ASSERT_TRUE(app.addPrinter("one", "tactwrap:" + one.path())) << app.log();
-    ASSERT_TRUE(app.addPrinter("two", "tactwrap:" + two.path())) << app.log();
+    for (const Pty* line : {&one, &two}) ASSERT_TRUE(openToTheApplication(line->path()));
+    ASSERT_TRUE(app.addPrinter("one", embosserDeviceUri(one.path()))) << app.log();
+    ASSERT_TRUE(app.addPrinter("two", embosserDeviceUri(two.path()))) << app.log();
 
     const std::vector<std::string> groups = printerGroups(app);
     ASSERT_EQ(groups.size(), 2u);
@@ -173,10 +172,10 @@ TEST(Announcement, GetPrintersShowsADeviceProblemOnItsOwnPrinterAlone) {
     PrinterAppServer app;
     ASSERT_TRUE(app.running()) << app.problem();
     Pty line;
-    ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+    ASSERT_TRUE(openToTheApplication(line.path()));
     const std::string absent = app.dir() / "ttyUSB-absent";
-    ASSERT_TRUE(app.addPrinter("ready", "tactwrap:" + line.path())) << app.log();
-    ASSERT_TRUE(app.addPrinter("unplugged", "tactwrap:" + absent)) << app.log();
+    ASSERT_TRUE(app.addPrinter("ready", embosserDeviceUri(line.path()))) << app.log();
+    ASSERT_TRUE(app.addPrinter("unplugged", embosserDeviceUri(absent))) << app.log();
     app.dir().write("letter.txt", "Dear reader.\n");
     ProcessResult sent = ipptool({"-t", "-d", "user=alice", "-d", "format=text/plain", "-d",
                                   "copies=1", "-f", "letter.txt", app.printerUri("unplugged"),

@@ -3,14 +3,13 @@
 // two grades; and the table a new embosser starts with on a server in another language.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "device/embosser_device.h"
 #include "reception.h"
 #include "support/app_clients.h"
 #include "support/job_watch.h"
@@ -92,12 +91,10 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(app.running()) << app.problem();
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(openToTheApplication(line.path()));
     }
 
     void TearDown() override { app.command({"cancel", "-a"}); }
-
-    std::string base() const { return "http://" + localhost + ":" + std::to_string(app.port()); }
 
     // The Braille of the jobs that reach the line until every one sent has ended.
     std::vector<Pages> printed(const std::vector<std::pair<int, std::string>>& jobs) {
@@ -122,8 +119,8 @@ protected:
 };
 
 TEST_F(BrailleSettings, AGermanTableChosenInTheBrowserEmbossesAsLiblouisTranslates) {
-    ASSERT_TRUE(app.addPrinter("embosser", "tactwrap:" + line.path())) << app.log();
-    ProcessResult o = browse(app, {"braille", base()});
+    ASSERT_TRUE(app.addPrinter("embosser", embosserDeviceUri(line.path()))) << app.log();
+    ProcessResult o = browse(app, {"braille", app.url("http", localhost)});
     ASSERT_EQ(o.exitStatus, 0) << o.out << app.log();
 
     // Umlauts and ß, lines that wrap, and one line longer than a page is wide.
@@ -159,8 +156,8 @@ TEST_F(BrailleSettings, AGermanTableChosenInTheBrowserEmbossesAsLiblouisTranslat
 }
 
 TEST_F(BrailleSettings, TwoPrintersOfOneEmbosserPrintInTurnEachInItsGrade) {
-    ASSERT_TRUE(app.addPrinter("uncontracted", "tactwrap:" + line.path())) << app.log();
-    ASSERT_TRUE(app.addPrinter("contracted", "tactwrap:" + line.path())) << app.log();
+    ASSERT_TRUE(app.addPrinter("uncontracted", embosserDeviceUri(line.path()))) << app.log();
+    ASSERT_TRUE(app.addPrinter("contracted", embosserDeviceUri(line.path()))) << app.log();
     HttpAnswer saved = postForm(app, localhost, "/settings", {{"id", "1"}, {"brailletable", "en-us-g1.ctb"}});
     ASSERT_EQ(saved.status, 200) << saved.body;
     HttpAnswer shown = httpRequest(localhost, app.port(), "GET", "/printer?id=1");
@@ -184,11 +181,9 @@ TEST_F(BrailleSettings, TwoPrintersOfOneEmbosserPrintInTurnEachInItsGrade) {
 // The second printer's job starts while the first's port sender has the line to itself: it
 // waits its turn, and its printer shows no device problem meanwhile.
 TEST_F(BrailleSettings, ASecondPrinterOfABusyLineWaitsItsTurnWithoutADeviceProblem) {
-    ASSERT_TRUE(app.addPrinter("uncontracted", "tactwrap:" + line.path())) << app.log();
-    ASSERT_TRUE(app.addPrinter("contracted", "tactwrap:" + line.path())) << app.log();
-    std::string text;
-    for (int k = 0; k < 3000; ++k) text += "The cat sat on " + std::to_string(k) + " mats.\n";
-    app.dir().write("long.txt", text);
+    ASSERT_TRUE(app.addPrinter("uncontracted", embosserDeviceUri(line.path()))) << app.log();
+    ASSERT_TRUE(app.addPrinter("contracted", embosserDeviceUri(line.path()))) << app.log();
+    app.dir().write("long.txt", longText(3000));
     app.dir().write("note.txt", "A note.\n");
     // Nobody reads the line past its first bytes: the first job's sender keeps it.
     const int first = sendJob(app, app.dir() / "long.txt", "text/plain", 1, "uncontracted", "alice");
@@ -211,7 +206,7 @@ protected:
 };
 
 TEST_F(BrailleOfAGermanServer, ANewEmbosserTakesTheServersLanguage) {
-    ASSERT_TRUE(app.addPrinter("embosser", "tactwrap:" + line.path())) << app.log();
+    ASSERT_TRUE(app.addPrinter("embosser", embosserDeviceUri(line.path()))) << app.log();
     HttpAnswer shown = httpRequest(localhost, app.port(), "GET", "/printer?id=1");
     ASSERT_NE(shown.body.find("This server&#39;s default: German, contracted"), std::string::npos)
         << shown.body;

@@ -3,7 +3,6 @@
 // becomes configuration at the next start; after a restart the state holds the printers and the
 // waiting jobs it held, under their own names, and nothing a client wrote besides.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "device/embosser_device.h"
 #include "state/state_file.h"
 #include "support/ipp_answer.h"
 #include "support/printer_app_server.h"
@@ -21,8 +21,6 @@
 
 namespace {
 
-const std::string ippTests = IPP_TESTS_DIR;
-const std::string stateFile = "home/tactwrap-printer-app.state";
 
 // A job name that closes the printer's section of the state file and opens one of its own.
 const std::string injected =
@@ -32,21 +30,13 @@ class ClientValues : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(app.running()) << app.problem();
-        // The application runs as an ordinary user.
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
-        ASSERT_TRUE(app.addPrinter("embosser", "tactwrap:" + line.path())) << app.log();
+        ASSERT_TRUE(openToTheApplication(line.path()));
+        ASSERT_TRUE(app.addPrinter("embosser", embosserDeviceUri(line.path()))) << app.log();
         app.dir().write("letter.txt", "Dear reader.\n");
     }
 
-    std::string ipp(const std::string& test,
-                    const std::vector<std::pair<std::string, std::string>>& values) const {
-        std::vector<std::string> arguments = {"-tv"};
-        for (const auto& [name, value] : values) {
-            arguments.insert(arguments.end(), {"-d", name + "=" + value});
-        }
-        arguments.insert(arguments.end(), {app.printerUri("embosser"), ippTests + "/" + test});
-        ProcessResult o = ipptool(arguments, app.dir().path());
-        return o.out + o.err;
+    std::string ipp(const std::string& test, const IppValues& values) const {
+        return ippRequest(app.printerUri("embosser"), test, values, app.dir().path());
     }
 
     std::string send(const std::string& jobName, const std::string& documentName,
@@ -87,7 +77,7 @@ TEST_F(ClientValues, NamesStayNamesThroughARestart) {
     }
     // The web pages check their own fields: a new embosser's name, a setting.
     std::optional<std::string> session =
-        hiddenField(httpRequest("127.0.0.1", app.port(), "GET", "/add").body, "session");
+        hiddenField(httpRequest(localhost, app.port(), "GET", "/add").body, "session");
     ASSERT_TRUE(session);
     struct Form {
         std::string path;
@@ -109,7 +99,7 @@ TEST_F(ClientValues, NamesStayNamesThroughARestart) {
          "The settings were not saved"},
     };
     for (const Form& f : forms) {
-        HttpAnswer form = httpRequest("127.0.0.1", app.port(), "POST", f.path, {}, formBody(f.fields));
+        HttpAnswer form = httpRequest(localhost, app.port(), "POST", f.path, {}, formBody(f.fields));
         EXPECT_EQ(form.status, 400) << form.body;
         // Refused for the value itself, not for a form the server does not know.
         EXPECT_NE(form.body.find(f.refusal), std::string::npos) << f.path << "\n" << form.body;
@@ -117,7 +107,7 @@ TEST_F(ClientValues, NamesStayNamesThroughARestart) {
 
     ASSERT_TRUE(app.restart()) << app.problem();
     // Every line is one of the state's own, whatever the names hold.
-    const std::string state = app.dir().read(stateFile);
+    const std::string state = app.dir().read(app.stateFile());
     std::istringstream lines(state);
     for (std::string saved; std::getline(lines, saved);) {
         const std::string kind = saved.substr(0, saved.find(' '));

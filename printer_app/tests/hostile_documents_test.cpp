@@ -5,8 +5,6 @@
 // benchmark's figures.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -28,7 +26,6 @@
 
 namespace {
 
-const std::string ippTests = IPP_TESTS_DIR;
 const std::string letter = "A letter after the strangers.\n";
 
 // The server's resident memory in KiB, as the kernel counts it.
@@ -47,7 +44,7 @@ public:
     explicit Prodder(int port)
         : thread_([this, port] {
               while (!stop_) {
-                  if (httpRequest("127.0.0.1", port, "GET", "/").status != 200) ++unanswered_;
+                  if (httpRequest(localhost, port, "GET", "/").status != 200) ++unanswered_;
                   ++asked_;
                   std::this_thread::sleep_for(std::chrono::milliseconds(100));
               }
@@ -82,21 +79,14 @@ protected:
         app.dir().write("embosser.ini", "[tactform]\r\npausecommand=27,80,\r\n");
         app.dir().write("tactform.ini", "[tactform]\r\npausecommand=27,80,\r\n");
         app.dir().write("letter.txt", letter);
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
-        ASSERT_TRUE(app.addPrinter("embosser", "tactwrap:" + line.path() + "?config=" +
-                                                   (app.dir() / "embosser.ini")))
+        ASSERT_TRUE(openToTheApplication(line.path()));
+        ASSERT_TRUE(
+            app.addPrinter("embosser", settingsDeviceUri(line.path(), app.dir() / "embosser.ini")))
             << app.log();
     }
 
-    std::string ipp(const std::string& test,
-                    const std::vector<std::pair<std::string, std::string>>& values) const {
-        std::vector<std::string> arguments = {"-tv"};
-        for (const auto& [name, value] : values) {
-            arguments.insert(arguments.end(), {"-d", name + "=" + value});
-        }
-        arguments.insert(arguments.end(), {app.printerUri("embosser"), ippTests + "/" + test});
-        ProcessResult o = ipptool(arguments, app.dir().path());
-        return o.out + o.err;
+    std::string ipp(const std::string& test, const IppValues& values) const {
+        return ippRequest(app.printerUri("embosser"), test, values, app.dir().path());
     }
 
     std::pair<std::string, std::string> stateOf(int job) const {

@@ -3,7 +3,6 @@
 // translates some and crashed on them), and nothing a client sends stops the server for the
 // others.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/embosser_device.h"
 #include "support/printer_app_server.h"
 #include "support/pty.h"
 #include "support/tool_process.h"
@@ -22,7 +22,6 @@
 namespace {
 
 const std::string chromium = "/usr/bin/chromium";
-const std::string localhost = "127.0.0.1";
 
 // Every page of the web interface: the list of embossers, the embosser's own, its settings
 // and the one that adds an embosser.
@@ -34,9 +33,8 @@ class PageViews : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(app.running()) << app.problem();
-        // The application runs as an ordinary user.
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
-        ASSERT_TRUE(app.addPrinter("embosser", "tactwrap:" + line.path())) << app.log();
+        ASSERT_TRUE(openToTheApplication(line.path()));
+        ASSERT_TRUE(app.addPrinter("embosser", embosserDeviceUri(line.path()))) << app.log();
     }
 
     // A finished job, so that the pages list one.
@@ -45,7 +43,7 @@ protected:
         ProcessResult sent = ipptool(
             {"-t", "-d", "filename=" + (app.dir() / "note.txt"), "-d", "jobname=note", "-d",
              "docname=note.txt", "-d", "requester=alice", app.printerUri("embosser"),
-             std::string(IPP_TESTS_DIR) + "/named-job.test"},
+             ippTests + "/named-job.test"},
             app.dir().path());
         ASSERT_EQ(sent.exitStatus, 0) << sent.out << sent.err;
         std::string received;
@@ -61,10 +59,6 @@ protected:
     bool serving() const {
         HttpAnswer home = httpRequest(localhost, app.port(), "GET", "/");
         return home.status == 200 && home.complete;
-    }
-
-    std::string url(const std::string& page) const {
-        return "http://localhost:" + std::to_string(app.port()) + page;
     }
 
     PrinterAppServer app;
@@ -114,7 +108,7 @@ TEST_F(PageViews, EveryPageLoadsInABrowser) {
                 chromium,
                 {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
                  "--enable-logging=stderr", "--user-data-dir=" + profiles[i].path(),
-                 "--accept-lang=" + inTurn[i], "--dump-dom", url(page)},
+                 "--accept-lang=" + inTurn[i], "--dump-dom", app.url() + page},
                 profiles[i].path(), {{"HOME", profiles[i].path()}}));
         };
         std::vector<std::unique_ptr<StartedProcess>> browsers;
@@ -160,8 +154,7 @@ std::string ippPost(int port, const std::string& body, std::size_t announced) {
 }
 
 TEST_F(PageViews, RequestsNoBrowserSendsLeaveItServingOthers) {
-    const std::string printerUri = "ipp://localhost:" + std::to_string(app.port()) +
-                                   "/ipp/print/embosser";
+    const std::string printerUri = app.printerUri("embosser");
     const std::string operation = std::string("\x01") +
                                   ippAttribute('\x47', "attributes-charset", "utf-8") +
                                   ippAttribute('\x48', "attributes-natural-language", "en") +

@@ -2,7 +2,7 @@
 // formats it takes and which tactwrap runs print them, which serial devices it offers, which
 // of tactwrap's lines say how far a job has come and how the job and the pages word it, the
 // text it takes out of a PDF, whose turn it is on each line, which settings an administrator
-// may save, and which printers the state file keeps paused.
+// may save, and what the state file keeps: which printers are paused, and every byte of a name.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,6 +10,9 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "braille/braille_tables.h"
 #include "device/embosser_device.h"
@@ -568,6 +571,44 @@ TEST(PrinterAppParts, TheStateFileKeepsWhichPrintersAnAdministratorPaused) {
         std::vector<bool> paused;
         for (const SavedPrinter& printer : read->printers) paused.push_back(printer.paused);
         EXPECT_EQ(paused, c.paused) << c.text;
+    }
+}
+
+// Every byte a client may put in a name comes back from the state file as it was: none of them
+// ends a word or a line, and the escape itself is escaped.
+TEST(PrinterAppParts, TheStateFileGivesBackEveryByteOfANameAsItWas) {
+    std::string everyByte;
+    for (int c = 0; c < 256; ++c) everyByte += static_cast<char>(c);
+    const std::pair<const char*, std::string> names[] = {
+        {"every byte value", everyByte},
+        {"a percent sign", "%"},
+        {"an equals sign", "="},
+        {"a space", " "},
+        {"a DEL", "\x7f"},
+        {"a line end", "\n"},
+        {"an escape written out", "%41"},
+    };
+    for (const auto& [what, name] : names) {
+        SCOPED_TRACE(what);
+        SavedState state;
+        state.printers = {{1, "embosser", "varnok_d2", "", "tactwrap:/dev/ttyS0", "", 2, {}, false}};
+        SavedJob job;
+        job.printer = 1;
+        job.id = 1;
+        job.name = name;
+        job.user = name;
+        job.document = name;
+        job.format = "text/plain";
+        state.jobs = {job};
+        const std::string text = stateText(state);
+        std::string why;
+        std::optional<SavedState> read = parseState(text, &why);
+        ASSERT_TRUE(read) << text;
+        EXPECT_EQ(why, "") << text;
+        ASSERT_EQ(read->jobs.size(), 1u) << text;
+        EXPECT_EQ(read->jobs[0].name, name) << text;
+        EXPECT_EQ(read->jobs[0].user, name) << text;
+        EXPECT_EQ(read->jobs[0].document, name) << text;
     }
 }
 

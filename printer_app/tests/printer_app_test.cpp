@@ -55,7 +55,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string ippTests = IPP_TESTS_DIR;
 const std::string settings = "[tactform]\r\nreset=27,64,0,27,82\r\npausecommand=27,80,\r\n";
 const std::string pauseCommand = "\x1bP";
 constexpr std::size_t headerLength = embosser_file::headerBeforeReset + 5;  // five reset bytes above
@@ -94,13 +93,12 @@ protected:
         app.dir().write("embosser.ini", settings);
         app.dir().write("tactform.ini", settings);  // for the translations made here
         app.dir().write("letter.txt", letter);
-        // The application runs as an ordinary user.
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(openToTheApplication(line.path()));
         ASSERT_TRUE(app.addPrinter("embosser", uriFor(line.path()))) << app.log();
     }
 
     std::string uriFor(const std::string& device) const {
-        return "tactwrap:" + device + "?config=" + (app.dir() / "embosser.ini");
+        return settingsDeviceUri(device, app.dir() / "embosser.ini");
     }
 
     // Sends a file with ipptool; the job's id, 0 when it was not taken.
@@ -121,21 +119,15 @@ protected:
         EXPECT_EQ(o.exitStatus, 0) << o.out;
     }
 
-    std::string printerState(const std::string& printer) const {
-        return ipptool({"-t", app.printerUri(printer), ippTests + "/printer-state.test"},
-                       app.dir().path())
-            .out;
-    }
-
     // What the embosser's page says of its state; the list of embossers links each by its id.
     std::string pageState(const std::string& printer) const {
-        const std::string list = httpRequest("127.0.0.1", app.port(), "GET", "/").body;
+        const std::string list = httpRequest(localhost, app.port(), "GET", "/").body;
         const std::string link = "<a href=\"/printer?id=";
         const std::size_t name = list.find("\">" + printer + "</a>");
         const std::size_t at = list.rfind(link, name);
         if (name == std::string::npos || at == std::string::npos) return "(not listed)\n" + list;
         const std::string id = list.substr(at + link.size(), name - at - link.size());
-        return httpRequest("127.0.0.1", app.port(), "GET", "/status?id=" + id).body;
+        return httpRequest(localhost, app.port(), "GET", "/status?id=" + id).body;
     }
 
     // Pause-Printer, Resume-Printer, ... on a printer, as an administrator on this computer.
@@ -265,7 +257,7 @@ TEST_F(PrinterApp, EachFormatArrivesWithItsCopiesPausesHeaderAndTrailer) {
 // Every format the printer announces prints (pictures are read as text); a document that
 // cannot be read in its format fails its job, and nothing of it reaches the line.
 TEST_F(PrinterApp, TakesTheFormatsItAnnouncesAndFailsADocumentItCannotRead) {
-    std::string state = printerState("embosser");
+    std::string state = printerState(app, "embosser");
     EXPECT_EQ(shown(state, "document-format-supported"),
               "application/octet-stream,image/pwg-raster,image/urf,text/plain,application/pdf,"
               "application/vnd.cups-brf,application/vnd.tactwrap.embosser,image/jpeg,image/png")
@@ -340,7 +332,7 @@ TEST_F(PrinterApp, AMissingDeviceOrSettingsFileShowsInThePrinterStateAndTheJobNe
     const Case cases[] = {
         {"nodevice", "tactwrap:/no/such/device", "The serial line /no/such/device does not exist",
          true},
-        {"nosettings", "tactwrap:" + line.path() + "?config=/no/such/d2.ini",
+        {"nosettings", settingsDeviceUri(line.path(), "/no/such/d2.ini"),
          "Cannot read the settings /no/such/d2.ini for " + line.path() +
              ": No such file or directory",
          false},
@@ -351,7 +343,7 @@ TEST_F(PrinterApp, AMissingDeviceOrSettingsFileShowsInThePrinterStateAndTheJobNe
         std::string state;
         // IPP has the reason, the embosser's page the device and what failed.
         auto offline = [&] {
-            state = printerState(c.printer);
+            state = printerState(app, c.printer);
             return shown(state, "printer-state-reasons").value_or("").find("offline") !=
                    std::string::npos;
         };
@@ -412,7 +404,10 @@ TEST_F(PrinterApp, ACopyThatFailsAbortsTheJobAndThePrinterSaysWhy) {
     // The queue's thread puts the reason in place within a second or so.
     std::string printer;
     EXPECT_TRUE(waitUntil(
-        [&] { return shown(printer = printerState("notaline"), "printer-state-reasons") == "other"; },
+        [&] {
+            return shown(printer = printerState(app, "notaline"), "printer-state-reasons") ==
+                   "other";
+        },
         std::chrono::seconds(30)))
         << printer;
 }
@@ -444,8 +439,7 @@ bool jobProcessesLeft(const std::string& jobsFolder) {
 TEST_F(PrinterApp, ACancelledJobEndsWithTheCopyUnderWayAndLeavesNoProcess) {
     // Far more than the pseudo-terminal holds: with nobody reading the line, the first copy
     // cannot get through before the cancel.
-    std::string text;
-    for (int k = 0; k < 6000; ++k) text += "The cat and the dog sat on " + std::to_string(k) + " mats.\n";
+    const std::string text = longText();
     app.dir().write("long.txt", text);
     Parts book = translated(text);
     ASSERT_GT(book.body.size(), 200000u);
@@ -570,8 +564,7 @@ protected:
     void SetUp() override {
         PrinterApp::SetUp();
         if (HasFatalFailure()) return;
-        std::string text;
-        for (int k = 0; k < 6000; ++k) text += "The cat and the dog sat on " + std::to_string(k) + " mats.\n";
+        const std::string text = longText();
         app.dir().write("long.txt", text);
         Parts book = translated(text);
         ASSERT_GT(book.body.size(), 200000u);
@@ -692,7 +685,7 @@ TEST_F(PrinterApp, SubCommandsThatNeedNoServerAnswerBesideItAndWithoutIt) {
         {{"--version"}, 0, TACTWRAP_VERSION "\n", true},
         {{"server"}, 1, "tactwrap-printer-app: a server is already running for this user\n", false},
     };
-    const std::string kept = "home/tactwrap-printer-app.state";
+    const std::string kept = app.stateFile();
     auto keptFiles = [&] { return app.dir().read(kept) + app.dir().read(kept + ".lock"); };
     const Environment scratch = {{"TMPDIR", app.jobsFolder()},
                                  {"HOME", app.dir() / "home"},
@@ -841,13 +834,6 @@ TEST_F(PrinterApp, APdfPastTheMemoryLimitFailsItsJobAndSaysSo) {
 // The application's queue: first come, first served, each job once, and nothing lost when the
 // application is killed or its disk is full.
 
-// A text long enough that a copy of it cannot get through a line nobody reads.
-std::string longText() {
-    std::string text;
-    for (int k = 0; k < 6000; ++k) text += "The cat and the dog sat on " + std::to_string(k) + " mats.\n";
-    return text;
-}
-
 // Ends what a killed application left running in its job folders (tactwrap and the port
 // sender), as the end of the machine would.
 void endJobProcesses(const std::string& jobsFolder) {
@@ -987,7 +973,7 @@ TEST_F(PrinterApp, AfterAKillThePrintingJobEndsWhereItWasAndTheWaitingOnesPrintI
         [&] {
             std::string why;
             std::optional<SavedState> state =
-                parseState(app.dir().read("home/tactwrap-printer-app.state"), &why);
+                parseState(app.dir().read(app.stateFile()), &why);
             return state && std::count_if(state->jobs.begin(), state->jobs.end(),
                                           [&](const SavedJob& job) {
                                               return job.id == waitingFirst ||
@@ -1029,14 +1015,14 @@ TEST_F(PrinterApp, AfterAKillThePrintingJobEndsWhereItWasAndTheWaitingOnesPrintI
         },
         std::chrono::seconds(30));
     EXPECT_TRUE(gone) << ::testing::PrintToString(left) << app.log();
-    EXPECT_NE(shown(printerState("embosser"), "printer-state"), std::nullopt);
+    EXPECT_NE(shown(printerState(app, "embosser"), "printer-state"), std::nullopt);
 }
 
 // An administrator pauses the embosser to change its paper: no restart starts it again, however
 // the server ended, and its job waits until the printer is resumed.
 TEST_F(PrinterApp, APausedPrinterStaysPausedThroughARestartAndPrintsItsJobOnceResumed) {
     Pty otherLine;
-    ASSERT_EQ(chmod(otherLine.path().c_str(), 0666), 0);
+    ASSERT_TRUE(openToTheApplication(otherLine.path()));
     ASSERT_TRUE(app.addPrinter("other", uriFor(otherLine.path()))) << app.log();
     const std::string expected = textPrint(translated(letter), 1);
     auto saved = [&](const std::function<bool(const SavedState&)>& check) {
@@ -1044,7 +1030,7 @@ TEST_F(PrinterApp, APausedPrinterStaysPausedThroughARestartAndPrintsItsJobOnceRe
             [&] {
                 std::string why;
                 std::optional<SavedState> state =
-                    parseState(app.dir().read("home/tactwrap-printer-app.state"), &why);
+                    parseState(app.dir().read(app.stateFile()), &why);
                 return state && check(*state);
             },
             jobTimeout);
@@ -1083,7 +1069,7 @@ TEST_F(PrinterApp, APausedPrinterStaysPausedThroughARestartAndPrintsItsJobOnceRe
         EXPECT_TRUE(::receivedUntilDone(otherLine, app, [&] {
                         return !finished(jobState(other, "other").first);
                     }) == expected);
-        const std::string state = printerState("embosser");
+        const std::string state = printerState(app, "embosser");
         EXPECT_EQ(shown(state, "printer-state"), "stopped") << state;
         EXPECT_EQ(shown(state, "printer-state-reasons"), "paused") << state;
         EXPECT_EQ(jobState(job).first, "pending");
@@ -1104,7 +1090,7 @@ TEST_F(PrinterApp, APausedPrinterStaysPausedThroughARestartAndPrintsItsJobOnceRe
 // socket, which PAPPL lets through without asking the application.
 TEST_F(PrinterApp, JobsWaitingOnAPausedPrinterPrintInTheOrderSentOnceResumed) {
     Pty otherLine;
-    ASSERT_EQ(chmod(otherLine.path().c_str(), 0666), 0);
+    ASSERT_TRUE(openToTheApplication(otherLine.path()));
     ASSERT_TRUE(app.addPrinter("other", uriFor(otherLine.path()))) << app.log();
     const struct {
         const char* how;
@@ -1121,7 +1107,7 @@ TEST_F(PrinterApp, JobsWaitingOnAPausedPrinterPrintInTheOrderSentOnceResumed) {
             [&] {
                 std::string why;
                 std::optional<SavedState> state =
-                    parseState(app.dir().read("home/tactwrap-printer-app.state"), &why);
+                    parseState(app.dir().read(app.stateFile()), &why);
                 return state && std::any_of(state->printers.begin(), state->printers.end(),
                                             [](const SavedPrinter& p) {
                                                 return p.name == "embosser" && p.paused;
@@ -1149,7 +1135,7 @@ TEST_F(PrinterApp, JobsWaitingOnAPausedPrinterPrintInTheOrderSentOnceResumed) {
                             return !finished(jobState(other, "other").first);
                         }) == textPrint(translated(letter), 1));
         }
-        EXPECT_EQ(shown(printerState("embosser"), "printer-state"), "stopped");
+        EXPECT_EQ(shown(printerState(app, "embosser"), "printer-state"), "stopped");
 
         if (resumed.bySubCommand) {
             ProcessResult o = app.command({"resume", "-d", "embosser"});
@@ -1178,7 +1164,7 @@ TEST_F(PrinterApp, PausedDuringACopyThePrinterStaysPausedThroughARestart) {
     app.stop(SIGTERM);
     freeTheLine();
     std::string why;
-    const std::string kept = app.dir().read("home/tactwrap-printer-app.state");
+    const std::string kept = app.dir().read(app.stateFile());
     std::optional<SavedState> saved = parseState(kept, &why);
     ASSERT_TRUE(saved) << why << "\n" << kept;
     ASSERT_EQ(saved->printers.size(), 1u) << kept;
@@ -1187,7 +1173,7 @@ TEST_F(PrinterApp, PausedDuringACopyThePrinterStaysPausedThroughARestart) {
     EXPECT_EQ(saved->jobs[0].id, waiting) << kept;
     ASSERT_TRUE(app.start()) << app.problem();
 
-    const std::string printer = printerState("embosser");
+    const std::string printer = printerState(app, "embosser");
     EXPECT_EQ(shown(printer, "printer-state"), "stopped") << printer;
     EXPECT_EQ(shown(printer, "printer-state-reasons"), "paused") << printer;
     EXPECT_EQ(jobState(waiting).first, "pending");
@@ -1200,18 +1186,18 @@ TEST_F(PrinterApp, PausedDuringACopyThePrinterStaysPausedThroughARestart) {
 // aside whole, and what can be read of it is loaded.
 TEST_F(PrinterApp, AStateFileThatCannotBeReadIsKeptAsideAndWhatCanBeReadIsLoaded) {
     app.stop(SIGTERM);
-    const std::string state = app.dir() / "home/tactwrap-printer-app.state";
+    const std::string state = app.dir() / app.stateFile();
     ASSERT_TRUE(fs::exists(state)) << app.log();
-    std::string text = app.dir().read("home/tactwrap-printer-app.state");
+    std::string text = app.dir().read(app.stateFile());
     const std::size_t printer = text.find("\nprinter ");
     ASSERT_NE(printer, std::string::npos) << text;
     text.resize(text.find('\n', printer + 1) + 1);  // up to the printer's line, and no end
-    app.dir().write("home/tactwrap-printer-app.state", text);
+    app.dir().write(app.stateFile(), text);
     ASSERT_TRUE(app.start()) << app.problem();
 
     std::vector<std::string> aside;
     for (const std::string& name : namesIn(app.dir() / "home")) {
-        if (name.rfind("tactwrap-printer-app.state.unreadable-", 0) == 0) aside.push_back(name);
+        if (name.rfind(stateFileName + ".unreadable-", 0) == 0) aside.push_back(name);
     }
     ASSERT_EQ(aside.size(), 1u) << app.log();
     EXPECT_EQ(app.dir().read("home/" + aside[0]), text);
@@ -1255,7 +1241,7 @@ TEST_F(PrinterApp, AFullDiskKeepsTheLastStateSavedAndTheChangeIsSavedOnceThereIs
     app.setConfigHome(app.dir() / "config");
     ASSERT_TRUE(app.start()) << app.problem();
     ASSERT_TRUE(app.addPrinter("embosser", uriFor(line.path()))) << app.log();
-    const std::string state = "config/tactwrap-printer-app.state";
+    const std::string state = "config/" + stateFileName;
     auto stateNames = [&](const std::string& printer) {
         auto deadline = std::chrono::steady_clock::now() + jobTimeout;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -1300,7 +1286,7 @@ TEST_F(PrinterApp, AFullDiskKeepsTheLastStateSavedAndTheChangeIsSavedOnceThereIs
 }
 
 TEST_F(PrinterApp, TheWebInterfaceAnswersAndNamesThePrinter) {
-    HttpAnswer page = httpRequest("127.0.0.1", app.port(), "GET", "/");
+    HttpAnswer page = httpRequest(localhost, app.port(), "GET", "/");
     EXPECT_EQ(page.status, 200) << page.headers;
     EXPECT_TRUE(page.complete);
     EXPECT_NE(page.body.find("embosser"), std::string::npos);
@@ -1440,7 +1426,7 @@ TEST_F(PrinterApp, PicturesThatCannotBeReadFailTheirJobsAndTheServerPrintsOn) {
         ASSERT_GT(job, 0) << app.log();
         EXPECT_EQ(printed({job}), "");
         EXPECT_EQ(jobState(job), std::make_pair(std::string("aborted"), c.message)) << app.log();
-        EXPECT_NE(shown(printerState("embosser"), "printer-state"), std::nullopt);
+        EXPECT_NE(shown(printerState(app, "embosser"), "printer-state"), std::nullopt);
     }
     EXPECT_EQ(listed(processesOf(app)), "");
     int next = send("letter.txt", "text/plain");

@@ -48,15 +48,14 @@ protected:
         if (!other) GTEST_SKIP() << "this machine has no address but loopback to stand in for "
                                     "another computer";
         app.dir().write("embosser.ini", settings);
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(openToTheApplication(line.path()));
         ASSERT_TRUE(app.addPrinter(
-            "embosser", "tactwrap:" + line.path() + "?config=" + (app.dir() / "embosser.ini")))
+            "embosser", settingsDeviceUri(line.path(), app.dir() / "embosser.ini")))
             << app.log();
     }
 
-    std::string passwordFile() const {
-        return app.dir() / "home/tactwrap-printer-app.state.password";
-    }
+    // The administrator's password, beside the state file.
+    std::string passwordFile() const { return app.stateFile() + ".password"; }
 
     // `tactwrap-printer-app password` as the server's user would run it.
     std::vector<std::string> passwordCommandLine() const {
@@ -85,27 +84,17 @@ protected:
         return StartedProcess(request).wait();
     }
 
-    std::string base(const std::string& scheme, const std::string& address) const {
-        return scheme + "://" + address + ":" + std::to_string(app.port());
-    }
-
     // An IPP operation on the printer from another computer, over TLS (ipps) or not, with
     // credentials (user:password) when given.
     std::string ipp(const std::string& scheme, const std::string& credentials,
                     const std::string& operation) const {
-        const std::string uri = scheme + "://" + (credentials.empty() ? "" : credentials + "@") +
-                                *other + ":" + std::to_string(app.port()) + "/ipp/print/embosser";
-        ProcessResult o = ipptool({"-tv", "-d", "operation=" + operation, "-d", "requester=admin",
-                                   uri, ippTests + "/printer-change.test"},
-                                  app.dir().path());
-        return o.out + o.err;
+        const std::string host = (credentials.empty() ? "" : credentials + "@") + *other;
+        return ippRequest(app.printerUri("embosser", host, scheme), "printer-change.test",
+                          {{"operation", operation}, {"requester", "admin"}}, app.dir().path());
     }
 
     std::string printerState() const {
-        ProcessResult o = ipptool({"-tv", app.printerUri("embosser"),
-                                   ippTests + "/printer-state.test"},
-                                  app.dir().path());
-        return lastShown(o.out, "printer-state").value_or("");
+        return lastShown(::printerState(app), "printer-state").value_or("");
     }
 
     PrinterAppServer app{Listen::everywhere};
@@ -124,17 +113,17 @@ TEST_F(RemoteAdministration, ThePasswordCommandKeepsOnlyAHashThatOnlyTheServersU
         ProcessResult o = passwordCommand(r.input);
         EXPECT_EQ(o.exitStatus, 1) << o.out << o.err;
         EXPECT_NE(o.err.find("Nothing was changed."), std::string::npos) << o.err;
-        EXPECT_FALSE(fs::exists(passwordFile()));
+        EXPECT_FALSE(fs::exists(app.dir() / passwordFile()));
     }
 
     ProcessResult o = passwordCommand(password + "\n");
     ASSERT_EQ(o.exitStatus, 0) << o.out << o.err;
     struct stat file, home;
-    ASSERT_EQ(stat(passwordFile().c_str(), &file), 0);
+    ASSERT_EQ(stat((app.dir() / passwordFile()).c_str(), &file), 0);
     ASSERT_EQ(stat((app.dir() / "home").c_str(), &home), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
     EXPECT_EQ(file.st_uid, home.st_uid) << "owned by the server's user";
-    const std::string hash = app.dir().read("home/tactwrap-printer-app.state.password");
+    const std::string hash = app.dir().read(passwordFile());
     EXPECT_EQ(hash.rfind("$y$", 0), 0u) << hash;
     EXPECT_EQ(hash.find(password), std::string::npos);
 
@@ -144,7 +133,7 @@ TEST_F(RemoteAdministration, ThePasswordCommandKeepsOnlyAHashThatOnlyTheServersU
 
     // A line that ends in CR LF, as from a Windows editor, sets the password without the CR.
     ASSERT_EQ(passwordCommand("second one\r\n").exitStatus, 0);
-    EXPECT_NE(app.dir().read("home/tactwrap-printer-app.state.password"), hash);
+    EXPECT_NE(app.dir().read(passwordFile()), hash);
     EXPECT_EQ(app.log().find(password), std::string::npos);
 }
 
@@ -157,7 +146,7 @@ TEST_F(RemoteAdministration, ThePasswordPageSetsItOnThisMachineOnly) {
         HttpAnswer set =
             postForm(app, *other, "/password", {{"password", password}, {"repeat", password}});
         EXPECT_EQ(set.status, 403) << set.body;
-        EXPECT_FALSE(fs::exists(passwordFile()));
+        EXPECT_FALSE(fs::exists(app.dir() / passwordFile()));
     }
     struct Case {
         const char* what;
@@ -178,14 +167,14 @@ TEST_F(RemoteAdministration, ThePasswordPageSetsItOnThisMachineOnly) {
         EXPECT_NE(input.find("aria-invalid=\"true\""), std::string::npos) << set.body;
         EXPECT_NE(input.find("aria-describedby=\"" + field + "-error\""), std::string::npos);
         EXPECT_NE(set.body.find("id=\"" + field + "-error\">Error: "), std::string::npos);
-        EXPECT_FALSE(fs::exists(passwordFile()));
+        EXPECT_FALSE(fs::exists(app.dir() / passwordFile()));
     }
     HttpAnswer set =
         postForm(app, localhost, "/password", {{"password", password}, {"repeat", password}});
     EXPECT_EQ(set.status, 200) << set.body;
     EXPECT_NE(set.body.find("The administrator password is set"), std::string::npos) << set.body;
-    ASSERT_TRUE(fs::exists(passwordFile()));
-    EXPECT_EQ(app.dir().read("home/tactwrap-printer-app.state.password").rfind("$y$", 0), 0u);
+    ASSERT_TRUE(fs::exists(app.dir() / passwordFile()));
+    EXPECT_EQ(app.dir().read(passwordFile()).rfind("$y$", 0), 0u);
 }
 
 TEST_F(RemoteAdministration, OverPlainHttpTheLoginPageTakesNoPassword) {
@@ -193,7 +182,7 @@ TEST_F(RemoteAdministration, OverPlainHttpTheLoginPageTakesNoPassword) {
     HttpAnswer page = httpRequest(*other, app.port(), "GET", "/login");
     EXPECT_EQ(page.status, 200);
     EXPECT_EQ(page.body.find("type=\"password\""), std::string::npos) << page.body;
-    EXPECT_NE(page.body.find("href=\"" + base("https", *other) + "/login\""), std::string::npos)
+    EXPECT_NE(page.body.find("href=\"" + app.url("https", *other) + "/login\""), std::string::npos)
         << page.body;
     // A password sent anyway is not checked: it has crossed the network in the clear.
     HttpAnswer sent = postForm(app, *other, "/login", {{"password", password}});
@@ -229,8 +218,8 @@ TEST_F(RemoteAdministration, OverIppAnotherComputerAdministersWithThePasswordOve
 
 TEST_F(RemoteAdministration, ALoginInTheBrowserChangesThePauseCommandAndAWrongOneNothing) {
     ASSERT_EQ(passwordCommand(password + "\n").exitStatus, 0);
-    ProcessResult o = browse(app, {"login", base("https", *other), base("http", *other),
-                                   base("http", localhost), password});
+    ProcessResult o = browse(app, {"login", app.url("https", *other), app.url("http", *other),
+                                   app.url("http", localhost), password});
     EXPECT_EQ(o.exitStatus, 0) << o.out << app.log();
     const std::string saved = app.dir() / "spool/printer-1-settings.ini";
     ASSERT_TRUE(fs::exists(saved)) << o.out;
@@ -256,7 +245,7 @@ TEST_F(RemoteAdministration, ANewPasswordEndsTheSessionsOfTheFormerOne) {
     for (const std::string& word : passwordCommandLine()) {
         command += (command.empty() ? "[\"" : ", \"") + word + "\"";
     }
-    ProcessResult o = browse(app, {"password-ends-sessions", base("https", *other), password,
+    ProcessResult o = browse(app, {"password-ends-sessions", app.url("https", *other), password,
                                    command + "]"});
     EXPECT_EQ(o.exitStatus, 0) << o.out << app.log();
     EXPECT_FALSE(fs::exists(app.dir() / "spool/printer-1-settings.ini"));
@@ -264,7 +253,7 @@ TEST_F(RemoteAdministration, ANewPasswordEndsTheSessionsOfTheFormerOne) {
 
 TEST_F(RemoteAdministration, AfterFiveWrongPasswordsTheAddressWaitsLongerEachTime) {
     ASSERT_EQ(passwordCommand(password + "\n").exitStatus, 0);
-    ProcessResult o = browse(app, {"throttle", base("https", *other), password});
+    ProcessResult o = browse(app, {"throttle", app.url("https", *other), password});
     EXPECT_EQ(o.exitStatus, 0) << o.out << app.log();
     // Eight wrong passwords were checked; every try during a wait was refused unchecked.
     EXPECT_EQ(occurrences(app.log(), "Wrong administrator password from " + *other), 8u)

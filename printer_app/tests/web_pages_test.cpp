@@ -3,8 +3,6 @@
 // from another; a pause command set in the browser is checked on the embosser's line.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -13,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/embosser_device.h"
 #include "reception.h"
 #include "support/app_clients.h"
 #include "support/ipp_answer.h"
@@ -37,11 +36,11 @@ protected:
                "(scripts/test.sh does it)";
         app.dir().write("embosser.ini", settings);
         app.dir().write("letter.txt", "Dear reader,\n\nThe cat and the dog sat on 12 mats.\n");
-        ASSERT_EQ(chmod(line.path().c_str(), 0666), 0);
+        ASSERT_TRUE(openToTheApplication(line.path()));
         ASSERT_TRUE(app.addPrinter(
-            "embosser", "tactwrap:" + line.path() + "?config=" + (app.dir() / "embosser.ini")))
+            "embosser", settingsDeviceUri(line.path(), app.dir() / "embosser.ini")))
             << app.log();
-        ASSERT_TRUE(app.addPrinter("absent", "tactwrap:" + absentDevice())) << app.log();
+        ASSERT_TRUE(app.addPrinter("absent", embosserDeviceUri(absentDevice()))) << app.log();
     }
 
     // A job still waiting for its device or its line would hold up the server's shutdown.
@@ -57,20 +56,11 @@ protected:
     }
 
     std::string absentDevice() const { return app.dir() / "ttyUSB-absent"; }
-    std::string base(const std::string& host = "127.0.0.1") const {
-        return "http://" + host + ":" + std::to_string(app.port());
-    }
 
     // The command (a JSON array for pages.mjs) that sends printer a job of copies long enough
     // to fill the line, which nobody reads here: its first copy stays under way.
     std::string sendLongJob(int copies, const std::string& printer = "embosser") const {
-        if (!fs::exists(app.dir() / "long.txt")) {
-            std::string text;
-            for (int i = 0; i < 4000; ++i) {
-                text += "The cat and the dog sat on 12 mats, line " + std::to_string(i) + ".\n";
-            }
-            app.dir().write("long.txt", text);
-        }
+        if (!fs::exists(app.dir() / "long.txt")) app.dir().write("long.txt", longText());
         return "[\"/usr/bin/ipptool\", \"-t\", \"-d\", \"format=text/plain\", \"-d\", \"copies=" +
                std::to_string(copies) + "\", \"-f\", \"" + (app.dir() / "long.txt") + "\", \"" +
                app.printerUri(printer) + "\", \"" + ippTests + "/print-job.test\"]";
@@ -102,19 +92,19 @@ protected:
 
 TEST_F(WebPages, NoPageHasAnAccessibilityViolation) {
     sendWaitingJob();
-    ProcessResult o = browse(app, {"accessibility", base()});
+    ProcessResult o = browse(app, {"accessibility", app.url("http", localhost)});
     EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
     EXPECT_EQ(occurrences(o.out, ": 0 violations"), 7u) << o.out;
     // The forms the browser sent leave it serving.
-    HttpAnswer home = httpRequest("127.0.0.1", app.port(), "GET", "/");
+    HttpAnswer home = httpRequest(localhost, app.port(), "GET", "/");
     EXPECT_EQ(home.status, 200);
     EXPECT_TRUE(home.complete);
 }
 
 TEST_F(WebPages, StateJobsCancelAndAddingAnEmbosser) {
     const int waiting = sendWaitingJob();
-    ProcessResult o = browse(app, {"status", base(), absentDevice(), std::to_string(waiting),
-                                   sendLongJob(3)});
+    ProcessResult o = browse(app, {"status", app.url("http", localhost), absentDevice(),
+                                   std::to_string(waiting), sendLongJob(3)});
     // The log's job lines come last, where a cut output still shows them.
     EXPECT_EQ(o.exitStatus, 0) << app.log() << o.out << o.err << "\njobs:\n" << jobLines(app.log());
     ProcessResult printers = app.command({"printers"});
@@ -122,7 +112,7 @@ TEST_F(WebPages, StateJobsCancelAndAddingAnEmbosser) {
 }
 
 TEST_F(WebPages, APauseCommandSetInTheBrowserReachesTheEmbosser) {
-    ProcessResult o = browse(app, {"settings", base()});
+    ProcessResult o = browse(app, {"settings", app.url("http", localhost)});
     ASSERT_EQ(o.exitStatus, 0) << o.out << o.err;
     const int job = send("embosser", 2);
     ASSERT_GT(job, 0);
@@ -136,10 +126,11 @@ TEST_F(WebPages, APauseCommandSetInTheBrowserReachesTheEmbosser) {
 
 TEST_F(WebPages, WithoutAPauseCommandThePagesSayThatCopiesFollowEachOtherWithNoPause) {
     Pty second;
-    ASSERT_EQ(chmod(second.path().c_str(), 0666), 0);
-    ASSERT_TRUE(app.addPrinter("single", "tactwrap:" + second.path())) << app.log();
+    ASSERT_TRUE(openToTheApplication(second.path()));
+    ASSERT_TRUE(app.addPrinter("single", embosserDeviceUri(second.path()))) << app.log();
     ProcessResult o =
-        browse(app, {"pause-words", base(), sendLongJob(2), sendLongJob(1, "single")});
+        browse(app, {"pause-words", app.url("http", localhost), sendLongJob(2),
+                     sendLongJob(1, "single")});
     app.command({"cancel", "-d", "single", "-a"});
     EXPECT_EQ(o.exitStatus, 0) << o.out << "\njobs:\n" << jobLines(app.log());
 }
@@ -148,7 +139,8 @@ TEST_F(WebPages, AChangeFromAnotherComputerIsRefusedAndChangesNothing) {
     std::optional<std::string> address = otherAddress();
     if (!address) GTEST_SKIP() << "this machine has no address but loopback";
     sendWaitingJob();  // a job another computer must not be offered to cancel
-    ProcessResult o = browse(app, {"remote", base(*address), base()});
+    ProcessResult o =
+        browse(app, {"remote", app.url("http", *address), app.url("http", localhost)});
     EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
     EXPECT_EQ(occurrences(o.out, ": 0 violations"), 1u) << o.out;
     EXPECT_FALSE(fs::exists(app.dir() / "spool/printer-1-settings.ini"));

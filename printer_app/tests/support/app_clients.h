@@ -1,6 +1,6 @@
 // What the tests that act as the application's clients from this machine and from another
-// share: where the ipptool request files and the browser script lie, the loopback address,
-// the browser run, and a form posted as a browser posts it.
+// share: where the browser script lies, the browser run, and a form posted as a browser
+// posts one.
 #pragma once
 
 #include <string>
@@ -12,8 +12,6 @@
 #include "web_client.h"
 
 inline const std::string webTests = WEB_TESTS_DIR;
-inline const std::string ippTests = IPP_TESTS_DIR;
-inline const std::string localhost = "127.0.0.1";
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 

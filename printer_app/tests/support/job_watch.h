@@ -1,5 +1,5 @@
-// Jobs sent to a test's server: sending them, their state as ipptool shows it, and what reaches the
-// embosser's line until they have ended.
+// Jobs sent to a test's server: a long text to send, sending it, the jobs' and the printer's state
+// as ipptool shows it, and what reaches the embosser's line until the jobs have ended.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,13 +21,23 @@ constexpr auto jobTimeout = std::chrono::seconds(90);
 // How long the line stays silent before all that a job sent is taken to have arrived.
 constexpr auto quietLine = std::chrono::milliseconds(1500);
 
+// A text of lines numbered lines, long enough (at the 6,000 it has unless told) that a copy of it
+// cannot get through a line nobody reads.
+inline std::string longText(int lines = 6000) {
+    std::string text;
+    for (int k = 0; k < lines; ++k) {
+        text += "The cat and the dog sat on " + std::to_string(k) + " mats.\n";
+    }
+    return text;
+}
+
 // Sends file with ipptool as user; the job's id, 0 when it was not taken.
 inline int sendJob(const PrinterAppServer& app, const std::string& file, const std::string& format,
                    int copies, const std::string& printer, const std::string& user) {
     ProcessResult o = ipptool({"-t", "-d", "user=" + user, "-d", "format=" + format, "-d",
                                "copies=" + std::to_string(copies), "-f", file,
                                app.printerUri(printer),
-                               std::string(IPP_TESTS_DIR) + "/print-job.test"},
+                               ippTests + "/print-job.test"},
                               app.dir().path());
     EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
     std::optional<std::string> id = shown(o.out, "job-id");
@@ -52,9 +62,17 @@ inline bool finished(const std::string& jobState) {
 inline std::pair<std::string, std::string> jobState(const PrinterAppServer& app, int job,
                                                     const std::string& printer) {
     ProcessResult o = ipptool({"-t", "-d", "job=" + std::to_string(job), app.printerUri(printer),
-                               std::string(IPP_TESTS_DIR) + "/job-state.test"},
+                               ippTests + "/job-state.test"},
                               app.dir().path());
     return {shown(o.out, "job-state").value_or(""), shown(o.out, "job-state-message").value_or("")};
+}
+
+// The printer's state, its message and its reasons, as ipptool shows them.
+inline std::string printerState(const PrinterAppServer& app,
+                                const std::string& printer = "embosser") {
+    return ipptool({"-t", app.printerUri(printer), ippTests + "/printer-state.test"},
+                   app.dir().path())
+        .out;
 }
 
 // The state and message of each ended job the printer still keeps, by id. PAPPL (1.4) forgets
@@ -63,7 +81,7 @@ inline std::pair<std::string, std::string> jobState(const PrinterAppServer& app,
 inline std::map<int, std::pair<std::string, std::string>> endedJobs(const PrinterAppServer& app,
                                                                     const std::string& printer) {
     ProcessResult o = ipptool({"-t", app.printerUri(printer),
-                               std::string(IPP_TESTS_DIR) + "/ended-jobs.test"},
+                               ippTests + "/ended-jobs.test"},
                               app.dir().path());
     std::map<int, std::pair<std::string, std::string>> ended;
     std::istringstream lines(o.out);

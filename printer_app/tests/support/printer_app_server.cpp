@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "device/embosser_device.h"
 #include "programs.h"
 #include "web_client.h"
 
@@ -101,7 +102,7 @@ bool PrinterAppServer::start() {
         // that took the port meanwhile. The domain socket for the sub-commands comes up before
         // the network listener.
         if (log().size() > logBefore &&
-            httpRequest("127.0.0.1", port_, "GET", "/tactwrap.css").status != 0) {
+            httpRequest(localhost, port_, "GET", "/tactwrap.css").status != 0) {
             return running_ = true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -154,14 +155,38 @@ bool PrinterAppServer::addPrinter(const std::string& name, const std::string& de
     return command({"add", "-d", name, "-v", deviceUri, "-m", "varnok_d2"}).exitStatus == 0;
 }
 
-std::string PrinterAppServer::printerUri(const std::string& name) const {
-    return "ipp://localhost:" + std::to_string(port_) + "/ipp/print/" + name;
+std::string PrinterAppServer::url(const std::string& scheme, const std::string& host) const {
+    return scheme + "://" + host + ":" + std::to_string(port_);
+}
+
+std::string PrinterAppServer::printerUri(const std::string& name, const std::string& host,
+                                         const std::string& scheme) const {
+    return url(scheme, host) + "/ipp/print/" + name;
 }
 
 std::string PrinterAppServer::log() const {
     return dir_.has("home/log") ? dir_.read("home/log") : "";
 }
 
+bool openToTheApplication(const std::string& path) {
+    return chmod(path.c_str(), 0666) == 0;
+}
+
+std::string settingsDeviceUri(const std::string& device, const std::string& settingsFile) {
+    return embosserDeviceUri(device) + "?config=" + settingsFile;
+}
+
 ProcessResult ipptool(const std::vector<std::string>& arguments, const std::string& dir) {
     return run(ipptoolProgram, arguments, dir);
+}
+
+std::string ippRequest(const std::string& uri, const std::string& test, const IppValues& values,
+                       const std::string& dir) {
+    std::vector<std::string> arguments = {"-tv"};
+    for (const auto& [name, value] : values) {
+        arguments.insert(arguments.end(), {"-d", name + "=" + value});
+    }
+    arguments.insert(arguments.end(), {uri, ippTests + "/" + test});
+    ProcessResult o = ipptool(arguments, dir);
+    return o.out + o.err;
 }
