@@ -29,6 +29,13 @@ bool plainDriver(pappl_system_t*, const char*, const char*, const char*,
     return true;
 }
 
+// The printers' settings as the application keeps them, in the scratch folder.
+PrinterSettings& fuzzSettings() {
+    static BrailleTables tables;
+    static PrinterSettings settings(tables);
+    return settings;
+}
+
 // One printer of a system that never runs, its settings kept in the scratch folder.
 pappl_printer_t* fuzzPrinter() {
     static pappl_printer_t* printer = [] {
@@ -38,7 +45,7 @@ pappl_printer_t* fuzzPrinter() {
                                                    PAPPL_LOGLEVEL_FATAL, nullptr, false);
         static pappl_pr_driver_t driver{"plain", "Plain", "MFG:Fuzz;MDL:Plain;", nullptr};
         papplSystemSetPrinterDrivers(system, 1, &driver, nullptr, nullptr, plainDriver, nullptr);
-        setSettingsFolder(spool);
+        fuzzSettings().setFolder(spool);
         pappl_printer_t* made = papplPrinterCreate(system, 1, "fuzz", driver.name, driver.device_id,
                                                    "file:///dev/null");
         if (!made) __builtin_trap();
@@ -51,6 +58,7 @@ pappl_printer_t* fuzzPrinter() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pappl_printer_t* printer = fuzzPrinter();
+    PrinterSettings& settingsOf = fuzzSettings();
     std::vector<std::string> parts = splitAtNul(data, size);
     const std::string& settings = parts[0];
     const std::string braille = parts.size() > 1 ? parts[1] : "";
@@ -58,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     scratch().write("printer-1-braille", braille);
 
     // As the settings page shows them, and as a job takes them.
-    const SettingValues values = settingsInEffect(printer);
-    if (brailleChoice(values).table.empty()) __builtin_trap();
-    const BrailleInEffect inEffect = brailleInEffect(printer);
+    const SettingValues values = settingsOf.inEffect(printer);
+    if (settingsOf.brailleChoice(values).table.empty()) __builtin_trap();
+    const BrailleInEffect inEffect = settingsOf.brailleInEffect(printer);
     if (inEffect.choice.has_value() == !inEffect.problem.empty()) __builtin_trap();
     if (inEffect.choice && (inEffect.choice->cellsPerLine < 1 ||
                             inEffect.choice->cellsPerLine > mostCellsPerLine ||
@@ -70,12 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     // Saved, nothing is lost; saved again, nothing changes (a table is kept by its file).
-    if (!saveSettings(printer, values)) {
-        const SettingValues saved = settingsInEffect(printer);
+    if (!settingsOf.save(printer, values)) {
+        const SettingValues saved = settingsOf.inEffect(printer);
         for (const auto& [key, value] : values) {
             if (!value.empty() && saved.count(key) == 0) __builtin_trap();
         }
-        if (saveSettings(printer, saved) || settingsInEffect(printer) != saved) __builtin_trap();
+        if (settingsOf.save(printer, saved) || settingsOf.inEffect(printer) != saved) __builtin_trap();
     }
     emptyScratch();
     return 0;

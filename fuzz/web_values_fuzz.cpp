@@ -21,17 +21,19 @@
 #include "device/printer_settings.h"
 #include "fuzz_input.h"
 #include "settings/text.h"
-#include "web/pages.h"
+#include "web/add_form.h"
 
 namespace {
 
 void settingsForm(const std::string& value) {
+    static BrailleTables tables;
+    static PrinterSettings settings(tables);
     for (const EditableSetting& setting : editableSettings()) {
         const std::string given(trimmed(value));
-        if (settingProblem(setting.key, given) || given.empty()) continue;
+        if (settings.problem(setting.key, given) || given.empty()) continue;
         if (setting.kind == EditableSetting::Kind::cells ||
             setting.kind == EditableSetting::Kind::lines) {
-            const BrailleChoice choice = brailleChoice({{setting.key, given}});
+            const BrailleChoice choice = settings.brailleChoice({{setting.key, given}});
             const int count = setting.kind == EditableSetting::Kind::cells ? choice.cellsPerLine
                                                                            : choice.linesPerPage;
             const int most = setting.kind == EditableSetting::Kind::cells ? mostCellsPerLine

@@ -9,14 +9,13 @@
 #include "access/access.h"
 #include "application/application.h"
 #include "device/embosser_device.h"
+#include "add_form.h"
 #include "page.h"
 #include "pages.h"
 #include "settings/text.h"
 
 namespace {
 
-constexpr std::size_t longestName = 127;
-constexpr std::size_t longestDevice = 255;
 
 std::string formHtml(pappl_client_t* client, const std::string& name, const std::string& device,
                      const FieldProblems& problems) {
@@ -44,29 +43,6 @@ std::string formHtml(pappl_client_t* client, const std::string& name, const std:
 }
 
 }  // namespace
-
-FieldProblems addFormProblems(const std::string& name, const std::string& device) {
-    FieldProblems problems;
-    if (name.empty()) {
-        problems["name"] = "Give the embosser a name.";
-    } else if (name.size() > longestName) {
-        problems["name"] =
-            "The name is longer than " + std::to_string(longestName) + " characters.";
-    }
-    if (hasControlCharacter(name)) problems["name"] = "The name must not hold control characters.";
-    // The name and the device are written into the state file, which holds one line each.
-    if (hasControlCharacter(device)) {
-        problems["device"] = "The device must not hold control characters.";
-    } else if (device.size() > longestDevice) {
-        problems["device"] =
-            "The device is longer than " + std::to_string(longestDevice) + " characters.";
-    } else if (std::optional<DeviceUri> uri = parseDeviceUri(embosserDeviceUri(device));
-               !uri || uri->device != device) {
-        // A query would give the embosser another device, or a settings file, than typed.
-        problems["device"] = "Give the serial line's device as an absolute path, such as /dev/ttyUSB0.";
-    }
-    return problems;
-}
 
 bool addPage(Application& application, pappl_client_t* client) {
     AdminLogin& login = application.login;

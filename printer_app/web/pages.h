@@ -16,8 +16,5 @@ bool cancelJob(Application& application, pappl_client_t* client);
 bool settingsPage(Application& application, pappl_client_t* client);
 bool addPage(Application& application, pappl_client_t* client);
 
-// What is wrong with the add page's name and serial line, by field.
-FieldProblems addFormProblems(const std::string& name, const std::string& device);
-
 // The settings in effect, as the printer's page lists them.
 std::string settingsSummary(Application& application, pappl_printer_t* printer);
