@@ -76,28 +76,30 @@ bool EmbosserDevices::holdsOpen() {
 
 bool EmbosserDevices::open(pappl_device_t* device, const char* uri) {
     std::optional<DeviceUri> target = parseDeviceUri(uri);
-    // The queue's own open of a paused printer's device checks nothing and notes nothing.
-    const bool holdingOpen = holdsOpen();
-    std::optional<std::string> problem =
-        target && !holdingOpen ? missingLine(target->device) : std::nullopt;
-    // A missing line is not kept, and ends what was kept of the line before it went:
-    // deviceProblem sees it for as long as it lasts.
-    const bool missing = problem.has_value();
-    if (!problem && !(target && holdingOpen)) {
-        problem = target ? whyNotUsable(*target)
-                         : "Device URI " + std::string(uri) + " is not " +
-                               std::string(deviceScheme) + ":<device>[?config=<file>]";
-    }
-    if (problem) {
-        if (missing) {
-            clearProblem(uri);
-        } else {
-            noteProblem(uri, {PAPPL_PREASON_OFFLINE, *problem});
-        }
-        papplDeviceError(device, "%s", problem->c_str());
+    if (!target) {
+        const std::string problem = "Device URI " + std::string(uri) + " is not " +
+                                    std::string(deviceScheme) + ":<device>[?config=<file>]";
+        noteProblem(uri, {PAPPL_PREASON_OFFLINE, problem});
+        papplDeviceError(device, "%s", problem.c_str());
         return false;
     }
-    if (!holdingOpen) clearProblem(uri);  // the device is back
+    // The queue's own open of a paused printer's device checks nothing and notes nothing.
+    const bool holdingOpen = holdsOpen();
+    if (!holdingOpen) {
+        // A missing line is not kept, and ends what was kept of the line before it went:
+        // deviceProblem sees it for as long as it lasts.
+        if (std::optional<std::string> missing = missingLine(target->device)) {
+            clearProblem(uri);
+            papplDeviceError(device, "%s", missing->c_str());
+            return false;
+        }
+        if (std::optional<std::string> problem = whyNotUsable(*target)) {
+            noteProblem(uri, {PAPPL_PREASON_OFFLINE, *problem});
+            papplDeviceError(device, "%s", problem->c_str());
+            return false;
+        }
+        clearProblem(uri);  // the device is back
+    }
     auto* opened = new DeviceUri(std::move(*target));
     {
         RankedLock lock(openGuard);
