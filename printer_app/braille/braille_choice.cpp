@@ -15,6 +15,17 @@ int countOr(const std::map<std::string, std::string>& values, const char* key, b
 
 }  // namespace
 
+const char* sidesKeyword(Sides sides) {
+    return sides == Sides::twoSidedLongEdge ? "two-sided-long-edge" : "one-sided";
+}
+
+std::optional<Sides> sidesOfKeyword(std::string_view keyword) {
+    for (Sides sides : {Sides::oneSided, Sides::twoSidedLongEdge}) {
+        if (keyword == sidesKeyword(sides)) return sides;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> brailleCountProblem(bool cells, const std::string& value) {
     const int most = cells ? mostCellsPerLine : mostLinesPerPage;
     const char* unit = cells ? "cells" : "lines";
@@ -43,12 +54,16 @@ std::optional<std::string> brailleCountProblem(bool cells, const std::string& va
 BrailleChoice brailleChoice(const std::map<std::string, std::string>& values,
                             const std::string& defaultTable) {
     auto table = values.find("brailletable");
+    auto sides = values.find("sides");
     return {table == values.end() || table->second.empty() ? defaultTable : table->second,
             countOr(values, "cellsperline", true, defaultCellsPerLine),
-            countOr(values, "linesperpage", false, defaultLinesPerPage)};
+            countOr(values, "linesperpage", false, defaultLinesPerPage),
+            sides == values.end() ? Sides::oneSided
+                                  : sidesOfKeyword(sides->second).value_or(Sides::oneSided)};
 }
 
 std::vector<std::string> translatorOptions(const BrailleChoice& choice) {
     return {"/TAB:" + choice.table, "/CPL:" + std::to_string(choice.cellsPerLine),
-            "/LPP:" + std::to_string(choice.linesPerPage)};
+            "/LPP:" + std::to_string(choice.linesPerPage),
+            choice.sides == Sides::twoSidedLongEdge ? "/DS" : "/RECTO"};
 }

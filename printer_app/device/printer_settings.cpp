@@ -119,10 +119,19 @@ std::optional<SettingValues> PrinterSettings::readBraille(pappl_printer_t* print
 
 namespace {
 
-
 std::string configFileOf(pappl_printer_t* printer) {
     std::optional<DeviceUri> target = printerDeviceUri(printer);
     return target ? target->settingsFile : "";
+}
+
+// The printer offers one side and both sides turned on the long edge (driver.cpp).
+pappl_sides_t papplSides(Sides sides) {
+    return sides == Sides::twoSidedLongEdge ? PAPPL_SIDES_TWO_SIDED_LONG_EDGE
+                                            : PAPPL_SIDES_ONE_SIDED;
+}
+
+Sides sidesOf(pappl_sides_t sides) {
+    return sides == PAPPL_SIDES_TWO_SIDED_LONG_EDGE ? Sides::twoSidedLongEdge : Sides::oneSided;
 }
 
 }  // namespace
@@ -155,6 +164,10 @@ const std::vector<EditableSetting>& editableSettings() {
          "At most " + std::to_string(mostLinesPerPage) + " fit on the paper. Empty: " +
              std::to_string(defaultLinesPerPage) + ".",
          Kind::lines},
+        {"sides", "Sides",
+         "For jobs that name no sides. Both sides take half the paper. Plain Braille (BRF) and "
+         "embosser files keep the sides they were made for.",
+         Kind::sides},
     };
     return settings;
 }
@@ -162,7 +175,7 @@ const std::vector<EditableSetting>& editableSettings() {
 bool isTranslatorOption(const EditableSetting& setting) {
     using Kind = EditableSetting::Kind;
     return setting.kind == Kind::brailleTable || setting.kind == Kind::cells ||
-           setting.kind == Kind::lines;
+           setting.kind == Kind::lines || setting.kind == Kind::sides;
 }
 
 std::optional<std::string> copiesWithoutPause(const SettingValues& values) {
@@ -209,6 +222,11 @@ std::optional<std::string> PrinterSettings::problem(const std::string& key,
         if (tables_.installedTable(value)) return std::nullopt;
         return "No Braille table of this name is installed: \"" + value + "\"";
     }
+    if (setting && setting->kind == EditableSetting::Kind::sides) {
+        if (sidesOfKeyword(value)) return std::nullopt;
+        return "Choose one side or both sides of the paper (one-sided or two-sided-long-edge): \"" +
+               value + "\"";
+    }
     if (setting && isTranslatorOption(*setting)) {
         return brailleCountProblem(setting->kind == EditableSetting::Kind::cells, value);
     }
@@ -228,6 +246,41 @@ std::optional<std::string> PrinterSettings::problem(const std::string& key,
 
 std::optional<std::string> PrinterSettings::save(pappl_printer_t* printer,
                                                  const SettingValues& values) {
+    std::optional<std::string> failed = write(printer, values);
+    if (!failed) announceSides(printer);
+    return failed;
+}
+
+void PrinterSettings::announceSides(pappl_printer_t* printer) {
+    const BrailleInEffect braille = brailleInEffect(printer);
+    // Settings that cannot be read print nothing; the default stays what it was.
+    if (!braille.choice) return;
+    pappl_pr_driver_data_t data;
+    papplPrinterGetDriverData(printer, &data);
+    const pappl_sides_t sides = papplSides(braille.choice->sides);
+    if (data.sides_default == sides) return;
+    data.sides_default = sides;
+    papplPrinterSetDriverDefaults(printer, &data, 0, nullptr);
+}
+
+void PrinterSettings::keepAnnouncedSides(pappl_printer_t* printer) {
+    pappl_pr_driver_data_t data;
+    papplPrinterGetDriverData(printer, &data);
+    const Sides announced = sidesOf(data.sides_default);
+    const BrailleInEffect braille = brailleInEffect(printer);
+    if (braille.choice && braille.choice->sides == announced) return;
+    SettingValues values = inEffect(printer);
+    values["sides"] = sidesKeyword(announced);
+    if (std::optional<std::string> failed = write(printer, values)) {
+        papplLogPrinter(printer, PAPPL_LOGLEVEL_ERROR,
+                        "Cannot keep sides-default=%s as the Sides setting: %s",
+                        sidesKeyword(announced), failed->c_str());
+        announceSides(printer);
+    }
+}
+
+std::optional<std::string> PrinterSettings::write(pappl_printer_t* printer,
+                                                  const SettingValues& values) {
     // Asked of PAPPL before the lock, which is held around no call into PAPPL.
     const std::string savedAt = savedFile(printer), brailleAt = brailleFile(printer);
     const std::string configFile = configFileOf(printer);

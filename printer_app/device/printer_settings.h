@@ -20,8 +20,8 @@
 // A key edited here, and what the settings form says of it.
 struct EditableSetting {
     // 1 or 0; a text the configuration reader checks; a parity's number; an installed Braille
-    // table's file; a number of cells or lines the paper holds.
-    enum class Kind { onOff, text, parity, brailleTable, cells, lines };
+    // table's file; a number of cells or lines the paper holds; a sides keyword.
+    enum class Kind { onOff, text, parity, brailleTable, cells, lines, sides };
     const char* key;
     const char* label;
     std::string hint;
@@ -42,11 +42,6 @@ using SettingValues = std::map<std::string, std::string>;
 // pause command (pauseCommandKey) and in the embosser's state. Nothing otherwise.
 inline constexpr const char* pauseCommandKey = "pausecommand";
 std::optional<std::string> copiesWithoutPause(const SettingValues& values);
-
-
-
-
-
 
 struct BrailleInEffect {
     std::optional<BrailleChoice> choice;
@@ -76,8 +71,19 @@ public:
 
     // Saves values as the printer's settings, whole or not at all: the lines of the file in
     // effect that set no editable key are kept, the editable keys are written after them, and
-    // the translator's options go to their own file. Says what failed.
+    // the translator's options go to their own file. Once saved, the printer announces the
+    // sides saved as its sides-default. Says what failed.
     std::optional<std::string> save(pappl_printer_t* printer, const SettingValues& values);
+
+    // The printer announces the sides of its settings in effect as its sides-default: once it
+    // is made, and after each save.
+    void announceSides(pappl_printer_t* printer);
+
+    // A sides-default an administrator set over IPP (Set-Printer-Attributes) is saved as the
+    // Sides setting, so that jobs that name no sides follow it, now and after a restart; when
+    // it cannot be saved, the printer announces the setting's sides again. Called when PAPPL
+    // saves its configuration, outside its locks (its event callback may hold the printer's).
+    void keepAnnouncedSides(pappl_printer_t* printer);
 
     // The choice of values (a key left out, empty, or not a count the paper takes, takes its
     // default).
@@ -88,6 +94,7 @@ public:
     BrailleInEffect brailleInEffect(pappl_printer_t* printer);
 
 private:
+    std::optional<std::string> write(pappl_printer_t* printer, const SettingValues& values);
     std::string savedFile(pappl_printer_t* printer) const;
     std::string brailleFile(pappl_printer_t* printer) const;
     std::optional<SettingValues> readBraille(pappl_printer_t* printer) const;

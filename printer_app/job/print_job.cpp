@@ -162,9 +162,12 @@ bool printOnItsLine(Application& application, pappl_job_t* job, pappl_device_t* 
     if (document.failure) return fails(*document.failure);
 
     const int copies = application.queue.jobCopies(job);
+    // A job that names its sides has them; one that does not, the printer's setting.
+    BrailleChoice choice = *braille.choice;
+    if (std::optional<Sides> sides = application.queue.jobSides(job)) choice.sides = *sides;
     const TactwrapRuns plan = tactwrapRuns(kind, copies, documentName,
                                            {std::string("@") + portSettingsName},
-                                           translatorOptions(*braille.choice));
+                                           translatorOptions(choice));
     const auto& runs = plan.runs;
     const std::string program = programBesideThisOne("tactwrap");
     int announced = 0;  // the copies tactwrap has named so far, in order

@@ -97,8 +97,9 @@ bool embosserDriverData(pappl_system_t*, const char* name, const char*, const ch
     data->content_default = PAPPL_CONTENT_TEXT;
     data->quality_default = IPP_QUALITY_NORMAL;
     data->scaling_default = PAPPL_SCALING_NONE;
-    // Both sides are embossed as the translator lays them out; to clients it is one stream.
-    data->sides_supported = PAPPL_SIDES_ONE_SIDED;
+    // The translator lays the pages out on one side or both, turned on the long edge as a
+    // Braille page is; the printer's settings give the default (PrinterSettings::announceSides).
+    data->sides_supported = PAPPL_SIDES_ONE_SIDED | PAPPL_SIDES_TWO_SIDED_LONG_EDGE;
     data->sides_default = PAPPL_SIDES_ONE_SIDED;
     // The translator lays the pages out upright; "none" is no orientation to IPP Everywhere.
     data->orient_default = IPP_ORIENT_PORTRAIT;

@@ -77,11 +77,24 @@ void onEvent(pappl_system_t*, pappl_printer_t* printer, pappl_job_t* job, pappl_
     application.aborts.name(printer, job, event);
 }
 
+// Every printer made, restored or added, announces itself and its settings' sides.
+void printerMade(pappl_printer_t* printer, void* data) {
+    announceAddedPrinter(printer, data);
+    applicationOf(data).settings.announceSides(printer);
+}
+
 http_status_t authorizeClient(pappl_client_t* client, const char*, gid_t, void* data) {
     return authorize(applicationOf(data).login, client);
 }
 
+void keepAnnouncedSides(pappl_printer_t* printer, void* data) {
+    applicationOf(data).settings.keepAnnouncedSides(printer);
+}
+
+// PAPPL asks for a save, from its run loop, after each change of configuration: among them a
+// printer default set over IPP.
 bool saveState(pappl_system_t* system, void* data) {
+    papplSystemIteratePrinters(system, keepAnnouncedSides, data);
     return applicationOf(data).saves.saveNow(system);
 }
 
@@ -138,7 +151,7 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data) {
         nullptr, false);
     if (!system) return nullptr;
     papplSystemSetPrinterDrivers(system, 1, &application.driver, driverForDevice,
-                                 announceAddedPrinter, embosserDriverData, &application);
+                                 printerMade, embosserDriverData, &application);
     if (const char* group = option("admin-group")) papplSystemSetAdminGroup(system, group);
     papplSystemSetAuthCallback(system, "Basic", authorizeClient, &application);
     papplSystemAddListeners(system, option("listen-hostname"));
@@ -147,14 +160,15 @@ pappl_system_t* makeSystem(int numOptions, cups_option_t* options, void* data) {
     papplSystemSetEventCallback(system, onEvent, &application);
     application.end.watch(system);
     papplSystemAddTimerCallback(system, std::time(nullptr), 1, watchForShutdown, nullptr);
-    // The printers are made as the state is read, so the drivers (set above) come first.
+    // The printers are made as the state is read, so the drivers (set above) and the folder of
+    // their settings come first.
+    application.settings.setFolder(spool.empty() ? papplGetTempDir() : spool);
     application.saves.keepIn(system, stateFilePath(appName));
     papplSystemSetSaveCallback(system, saveState, &application);
     papplSystemAddTimerCallback(system, 0, KeptState::retrySeconds, retryFailedSave,
                                 &application);
     papplSystemAddTimerCallback(system, 0, 0, startQueue, &application);
     // The application's own pages; settings saved there are kept beside the jobs.
-    application.settings.setFolder(spool.empty() ? papplGetTempDir() : spool);
     addWebPages(system, application);
     return system;
 }

@@ -366,13 +366,13 @@ bool JobQueue::pausedByAdministrator(pappl_printer_t* printer) {
     return pausedByAdministratorLocked(printer, stopped);
 }
 
-void JobQueue::queueRestoredJob(pappl_job_t* job, uint64_t order, int copies,
-                      std::optional<std::string> endedMessage) {
+void JobQueue::queueRestoredJob(pappl_job_t* job, uint64_t order, const SentOptions& sent,
+                                std::optional<std::string> endedMessage) {
     const char* document = papplJobGetFilename(job);
     RankedLock lock(guard);
     Entry& entry = known[job];
     entry.order = order;
-    entry.restoredCopies = copies;
+    entry.restored = sent;
     // Saved by the former run: its record and folder go once its end is saved, even when it
     // ends (as one the former run cut short does, at once) before the queue has looked.
     entry.saved = true;
@@ -387,7 +387,20 @@ int JobQueue::jobCopies(pappl_job_t* job) {
     }
     RankedLock lock(guard);
     auto found = known.find(job);
-    return found != known.end() ? std::max(1, found->second.restoredCopies) : 1;
+    if (found == known.end() || !found->second.restored) return 1;
+    return std::max(1, found->second.restored->copies);
+}
+
+std::optional<Sides> JobQueue::jobSides(pappl_job_t* job) {
+    // PAPPL takes no job whose sides the printer does not offer.
+    if (ipp_attribute_t* sides = papplJobGetAttribute(job, "sides")) {
+        const char* keyword = ippGetString(sides, 0, nullptr);
+        return sidesOfKeyword(keyword ? keyword : "");
+    }
+    RankedLock lock(guard);
+    auto found = known.find(job);
+    if (found == known.end() || !found->second.restored) return std::nullopt;
+    return found->second.restored->sides;
 }
 
 std::optional<QueuePosition> JobQueue::position(pappl_job_t* job) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "application/ranked_mutex.h"
+#include "braille/braille_choice.h"
 #include "queue/line_order.h"
 
 class EmbosserDevices;
@@ -31,6 +32,12 @@ class KeptState;
 class SystemThreads;
 struct QueueScan;
 struct QueueDecision;
+
+// What a job was sent with that PAPPL does not hold for a job restored from the saved state.
+struct SentOptions {
+    int copies = 1;
+    std::optional<Sides> sides;  // nothing: the printer's setting
+};
 
 // Where a job stands, for the saved state.
 struct QueuePosition {
@@ -58,15 +65,17 @@ public:
     // once the system runs.
     void startInOrderWhenRunning(pappl_printer_t* printer);
 
-    // A job restored from the saved state, with its place in the order and its copies;
-    // endedMessage when a former run had begun to print it: it is then ended with that
+    // A job restored from the saved state, with its place in the order and what it was sent
+    // with; endedMessage when a former run had begun to print it: it is then ended with that
     // message, never printed again.
-    void queueRestoredJob(pappl_job_t* job, uint64_t order, int copies,
+    void queueRestoredJob(pappl_job_t* job, uint64_t order, const SentOptions& sent,
                           std::optional<std::string> endedMessage);
 
     // The copies a job prints: those it was sent with, or a restored job's saved ones (PAPPL
     // makes it without the attribute).
     int jobCopies(pappl_job_t* job);
+    // The sides a job was sent with, or a restored job's saved ones; nothing when it named none.
+    std::optional<Sides> jobSides(pappl_job_t* job);
 
     // Where a job stands, for the saved state; nothing for a job the queue does not know.
     std::optional<QueuePosition> position(pappl_job_t* job);
@@ -98,7 +107,7 @@ private:
         std::optional<bool> outcome;  // of its print, once that has ended
         std::optional<Clock::time_point> endedAt;  // when the queue saw it no longer active
         std::optional<std::string> endedByFormerRun;
-        int restoredCopies = 0;  // a restored job's, which PAPPL does not hold
+        std::optional<SentOptions> restored;  // a restored job's, which PAPPL does not hold
         std::string document;    // for its progress record, once it ends
     };
 

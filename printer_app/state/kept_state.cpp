@@ -62,10 +62,11 @@ void collectJob(pappl_job_t* job, void* data) {
     const char* name = papplJobGetName(job);
     const char* user = papplJobGetUsername(job);
     const char* format = papplJobGetFormat(job);
+    const std::optional<Sides> sides = collected->queue->jobSides(job);
     collected->state.jobs.push_back({collected->printer, papplJobGetID(job), position->order,
                                      name ? name : "", user ? user : "", format ? format : "",
                                      document, collected->queue->jobCopies(job),
-                                     position->heldByUser});
+                                     sides ? sidesKeyword(*sides) : "", position->heldByUser});
 }
 
 void collectPrinter(pappl_printer_t* printer, void* data) {
@@ -175,7 +176,7 @@ void KeptState::restoreJob(pappl_system_t* system, pappl_printer_t* printer,
     }
     papplPrinterSetNextJobID(printer, saved.id);
     // Made with no options: PAPPL names a job only then, and puts options among the printer's
-    // defaults rather than the job's. Its copies are the queue's to keep.
+    // defaults rather than the job's. Its copies and sides are the queue's to keep.
     pappl_job_t* job = papplJobCreateWithFile(printer, saved.user.c_str(), interned(saved.format),
                                               interned(saved.name), 0, nullptr,
                                               saved.document.c_str());
@@ -185,7 +186,8 @@ void KeptState::restoreJob(pappl_system_t* system, pappl_printer_t* printer,
         return;
     }
     if (saved.heldByUser && !ended) papplJobHold(job, nullptr, "indefinite", 0);
-    queue_.queueRestoredJob(job, saved.order, saved.copies, ended);
+    queue_.queueRestoredJob(job, saved.order, {saved.copies, sidesOfKeyword(saved.sides)},
+                            ended);
 }
 
 void KeptState::restore(pappl_system_t* system, const SavedState& state) {

@@ -152,6 +152,7 @@ std::string stateText(const SavedState& state) {
                     .add("format", job.format)
                     .add("document", job.document)
                     .add("copies", job.copies)
+                    .add("sides", job.sides)
                     .add("held-by-user", job.heldByUser ? 1 : 0)
                     .line();
     }
@@ -208,6 +209,7 @@ std::optional<SavedState> parseState(const std::string& text, std::string* why) 
             job.format = read->text("format");
             job.document = read->text("document");
             job.copies = read->number("copies").value_or(1);
+            job.sides = read->text("sides");
             job.heldByUser = read->number("held-by-user").value_or(0) != 0;
             if (job.printer <= 0 || job.id <= 0 || job.document.empty() || job.format.empty()) {
                 return stop(where + "a job without its printer, id, format or document");

@@ -28,6 +28,7 @@ struct SavedJob {
     uint64_t order = 0;  // its place in the order of acceptance
     std::string name, user, format, document;
     int copies = 1;
+    std::string sides;  // the IPP keyword it was sent with; empty when it named none
     bool heldByUser = false;  // held by its owner or an administrator, not for its turn
 };
 

@@ -107,6 +107,11 @@ TEST(PrinterAppParts, SettingsAreCheckedAsTheConfigurationReaderReadsThem) {
         {"linesperpage", "29", nullptr},
         {"linesperpage", "30", "At most 29 lines fit on a page: the embosser's paper is 11.5 inches"},
         {"linesperpage", "2.5", "Give a whole number of lines, such as 25"},
+        // The sides the printer offers, by their IPP keywords.
+        {"sides", "one-sided", nullptr},
+        {"sides", "two-sided-long-edge", nullptr},
+        {"sides", "two-sided-short-edge", "Choose one side or both sides of the paper"},
+        {"sides", "Both sides of the paper", "Choose one side or both sides of the paper"},
     };
     BrailleTables tables;
     PrinterSettings settings(tables);
@@ -236,23 +241,36 @@ TEST(PrinterAppParts, BrailleTablesAreOfferedByTheirNames) {
     }
 }
 
-// The Braille reaches the translator as its options, the defaults where nothing was chosen.
+// The Braille reaches the translator as its options, the defaults where nothing was chosen; the
+// sides are always named, so that no default of the translator's own decides them.
 TEST(PrinterAppParts, TheBrailleChoiceBecomesTheTranslatorsOptions) {
     BrailleTables tables;
     PrinterSettings settings(tables);
     const std::string serverDefault = tables.serverDefault();
-    EXPECT_EQ(translatorOptions(settings.brailleChoice({})),
-              (std::vector<std::string>{"/TAB:" + serverDefault, "/CPL:40", "/LPP:25"}));
-    EXPECT_EQ(translatorOptions(settings.brailleChoice({{"brailletable", "/x/de-g0.utb"},
-                                                        {"cellsperline", "32"},
-                                                        {"linesperpage", ""}})),
-              (std::vector<std::string>{"/TAB:/x/de-g0.utb", "/CPL:32", "/LPP:25"}));
+    const std::vector<std::string> defaults{"/TAB:" + serverDefault, "/CPL:40", "/LPP:25",
+                                            "/RECTO"};
+    struct Case {
+        SettingValues values;
+        std::vector<std::string> options;
+    };
+    std::vector<Case> cases{
+        {{}, defaults},
+        {{{"brailletable", "/x/de-g0.utb"}, {"cellsperline", "32"}, {"linesperpage", ""}},
+         {"/TAB:/x/de-g0.utb", "/CPL:32", "/LPP:25", "/RECTO"}},
+        {{{"sides", "two-sided-long-edge"}, {"linesperpage", "20"}},
+         {"/TAB:" + serverDefault, "/CPL:40", "/LPP:20", "/DS"}},
+        {{{"sides", "one-sided"}}, defaults},
+        // Sides the printer does not offer, as a damaged file may hold them, are no choice.
+        {{{"sides", "two-sided-short-edge"}}, defaults},
+        {{{"sides", ""}}, defaults},
+    };
     // A damaged file's counts, which the printer's page shows the table of, are no choice.
     for (const char* damaged : {"x", "99999999999", "0", "9999", "-3"}) {
-        SCOPED_TRACE(damaged);
-        EXPECT_EQ(translatorOptions(settings.brailleChoice({{"cellsperline", damaged},
-                                                            {"linesperpage", damaged}})),
-                  (std::vector<std::string>{"/TAB:" + serverDefault, "/CPL:40", "/LPP:25"}));
+        cases.push_back({{{"cellsperline", damaged}, {"linesperpage", damaged}}, defaults});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.values));
+        EXPECT_EQ(translatorOptions(settings.brailleChoice(c.values)), c.options);
     }
 }
 

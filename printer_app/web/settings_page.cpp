@@ -22,11 +22,19 @@ namespace {
 
 using Kind = EditableSetting::Kind;
 
-struct Parity {
-    char number[2];
-    char name[8];
+// A value a field of a fixed choice offers, in its words. The first stands for a value left out.
+struct Offered {
+    std::string value, words;
 };
-constexpr Parity parities[] = {{"", "Not set"}, {"0", "None"}, {"1", "Odd"}, {"2", "Even"}};
+
+std::vector<Offered> offered(Kind kind) {
+    if (kind == Kind::parity) return {{"", "Not set"}, {"0", "None"}, {"1", "Odd"}, {"2", "Even"}};
+    if (kind == Kind::sides) {
+        return {{sidesKeyword(Sides::oneSided), "One side of the paper"},
+                {sidesKeyword(Sides::twoSidedLongEdge), "Both sides of the paper"}};
+    }
+    return {};
+}
 
 std::string tableInWords(BrailleTables& tables, const std::string& file) {
     const std::optional<BrailleTable> table = tables.installedTable(file);
@@ -51,12 +59,12 @@ std::string shown(BrailleTables& tables, const EditableSetting& field,
     if (field.kind == Kind::onOff) {
         return pauseValue(value).value_or(true) ? "On" : "Off";
     }
-    if (field.kind == Kind::parity) {
-        for (const auto& [number, name] : parities) {
-            if (value == number) return name;
-        }
+    const std::vector<Offered> choices = offered(field.kind);
+    for (const Offered& choice : choices) {
+        if (value == choice.value) return choice.words;
     }
-    return value.empty() ? "Not set" : value;
+    if (value.empty()) return choices.empty() ? "Not set" : choices.front().words;
+    return value;
 }
 
 // note: what the settings in effect mean for the jobs, said beside the field.
@@ -72,11 +80,12 @@ std::string fieldHtml(BrailleTables& tables, const EditableSetting& field,
                 "\">" + field.label + "</label>\n";
     } else {
         html += "<label for=\"" + key + "\">" + field.label + "</label>\n";
-        if (field.kind == Kind::parity) {
+        if (const std::vector<Offered> choices = offered(field.kind); !choices.empty()) {
             html += "<select id=\"" + key + "\" name=\"" + key + "\"" + describedBy + ">";
-            for (const auto& [number, name] : parities) {
-                html += std::string("<option value=\"") + number + "\"" +
-                        (value == number ? " selected" : "") + ">" + name + "</option>";
+            for (const Offered& choice : choices) {
+                html += "<option value=\"" + choice.value + "\"" +
+                        (value == choice.value ? " selected" : "") + ">" + choice.words +
+                        "</option>";
             }
             html += "</select>\n";
         } else if (field.kind == Kind::brailleTable) {
