@@ -253,22 +253,28 @@ std::optional<std::string> PrinterSettings::save(pappl_printer_t* printer,
 
 void PrinterSettings::announceSides(pappl_printer_t* printer) {
     const BrailleInEffect braille = brailleInEffect(printer);
-    // Settings that cannot be read print nothing; the default stays what it was.
-    if (!braille.choice) return;
     pappl_pr_driver_data_t data;
     papplPrinterGetDriverData(printer, &data);
-    const pappl_sides_t sides = papplSides(braille.choice->sides);
-    if (data.sides_default == sides) return;
-    data.sides_default = sides;
-    papplPrinterSetDriverDefaults(printer, &data, 0, nullptr);
+    // Settings that cannot be read print nothing; the default stays what it was.
+    if (braille.choice && data.sides_default != papplSides(braille.choice->sides)) {
+        data.sides_default = papplSides(braille.choice->sides);
+        papplPrinterSetDriverDefaults(printer, &data, 0, nullptr);
+    }
+    // Noted once told: a save callback meanwhile sees the former default as no change.
+    RankedLock lock(announcedGuard);
+    announced_[papplPrinterGetID(printer)] = data.sides_default;
 }
 
 void PrinterSettings::keepAnnouncedSides(pappl_printer_t* printer) {
     pappl_pr_driver_data_t data;
     papplPrinterGetDriverData(printer, &data);
+    {
+        RankedLock lock(announcedGuard);
+        auto told = announced_.find(papplPrinterGetID(printer));
+        if (told == announced_.end() || told->second == data.sides_default) return;
+        told->second = data.sides_default;
+    }
     const Sides announced = sidesOf(data.sides_default);
-    const BrailleInEffect braille = brailleInEffect(printer);
-    if (braille.choice && braille.choice->sides == announced) return;
     SettingValues values = inEffect(printer);
     values["sides"] = sidesKeyword(announced);
     if (std::optional<std::string> failed = write(printer, values)) {
