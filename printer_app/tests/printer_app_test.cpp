@@ -1504,10 +1504,25 @@ protected:
             << cups.errorLog();
     }
 
-    void lp(std::vector<std::string> arguments) {
+    // Sends a job with lp; its request id (remote-N), empty when lp did not take it.
+    std::string lp(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"-d", "remote"});
         ProcessResult o = cups.client("lp", arguments);
         EXPECT_EQ(o.exitStatus, 0) << o.err;
+        const std::string said = "request id is ";
+        const std::size_t at = o.out.find(said);
+        if (at == std::string::npos) return "";
+        const std::size_t from = at + said.size();
+        return o.out.substr(from, o.out.find(' ', from) - from);
+    }
+
+    // Whether the client's CUPS lists the job among those it completed.
+    bool completedInCups(const std::string& job) {
+        std::istringstream lines(cups.client("lpstat", {"-W", "completed", "-o", "remote"}).out);
+        for (std::string listed; std::getline(lines, listed);) {
+            if (!job.empty() && listed.rfind(job + " ", 0) == 0) return true;
+        }
+        return false;
     }
 
     std::string printedThroughCups() {
@@ -1537,23 +1552,56 @@ TEST_F(DriverlessQueue, TextAndPdfFromAnotherCupsArriveAsTheirText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lpArguments.back());
-        lp(c.lpArguments);
+        const std::string job = lp(c.lpArguments);
         std::string received = printedThroughCups();
         std::string expected = textPrint(translated(c.text), 1);
         EXPECT_TRUE(received == expected) << received.size() << " bytes, expected "
                                           << expected.size() << "\n"
                                           << report(received) << cups.errorLog();
-        EXPECT_EQ(cups.client("lpstat", {"-W", "completed", "-o", "remote"}).exitStatus, 0);
+        EXPECT_TRUE(completedInCups(job)) << job << "\n" << cups.errorLog();
+    }
+}
+
+// The sides asked of the client's CUPS reach the embosser, which lays the pages out on them;
+// a job that asks for none has the printer's default, one side.
+TEST_F(DriverlessQueue, TheSidesAskedOfAnotherCupsAreEmbossed) {
+    // 60 short lines: two full pages of 25 and ten lines on a third.
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "Line " + std::to_string(i) + ".\n";
+    cups.dir().write("three-pages.txt", text);
+    struct Case {
+        std::vector<std::string> lpOptions;
+        const char* sides;   // as the virtual embosser names the header's
+        const char* sheets;  // the copy's pages on sheets
+    };
+    const Case cases[] = {
+        {{"-o", "sides=two-sided-long-edge"}, "both sides of the paper (ds)", "4 pages on 2 sheets"},
+        {{}, "one side of the paper (recto)", "3 pages on 3 sheets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sides);
+        std::vector<std::string> arguments = c.lpOptions;
+        arguments.push_back(cups.dir() / "three-pages.txt");
+        const std::string job = lp(arguments);
+        ASSERT_NE(job, "");
+        const Reception reception = receive(printedThroughCups(), pauseCommand);
+        EXPECT_EQ(reception.problems, 0) << reception.report;
+        EXPECT_NE(reception.report.find(std::string("; ") + c.sides + "\n"), std::string::npos)
+            << reception.report;
+        EXPECT_NE(reception.report.find(std::string("copy 1: ") + c.sheets + ", "),
+                  std::string::npos)
+            << reception.report;
+        EXPECT_TRUE(completedInCups(job)) << job << "\n" << cups.errorLog();
     }
 }
 
 TEST_F(DriverlessQueue, AJpegFromAnotherCupsArrivesAsItsText) {
     ASSERT_EQ(renderPictures(cups.dir(), textPages({shownText}), "page.jpg", pictureFormats[0].device), "");
-    lp({cups.dir() / "page.jpg"});
+    const std::string job = lp({cups.dir() / "page.jpg"});
     std::string received = printedThroughCups();
     const Parts text = translated(linesOf(shownText));
     expectCloseTo(received, textPrint(text, 1), text);
-    EXPECT_EQ(cups.client("lpstat", {"-W", "completed", "-o", "remote"}).exitStatus, 0);
+    EXPECT_TRUE(completedInCups(job)) << job << "\n" << cups.errorLog();
 }
 
 }  // namespace
