@@ -1504,25 +1504,21 @@ protected:
             << cups.errorLog();
     }
 
-    // Sends a job with lp; its request id (remote-N), empty when lp did not take it.
-    std::string lp(std::vector<std::string> arguments) {
+    // Sends a job with lp; its id in the client's CUPS, 0 when lp did not take it.
+    int lp(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"-d", "remote"});
         ProcessResult o = cups.client("lp", arguments);
         EXPECT_EQ(o.exitStatus, 0) << o.err;
-        const std::string said = "request id is ";
+        const std::string said = "request id is remote-";
         const std::size_t at = o.out.find(said);
-        if (at == std::string::npos) return "";
-        const std::size_t from = at + said.size();
-        return o.out.substr(from, o.out.find(' ', from) - from);
+        return at == std::string::npos ? 0 : std::atoi(o.out.c_str() + at + said.size());
     }
 
-    // Whether the client's CUPS lists the job among those it completed.
-    bool completedInCups(const std::string& job) {
-        std::istringstream lines(cups.client("lpstat", {"-W", "completed", "-o", "remote"}).out);
-        for (std::string listed; std::getline(lines, listed);) {
-            if (!job.empty() && listed.rfind(job + " ", 0) == 0) return true;
-        }
-        return false;
+    // The client's CUPS says the job completed: neither aborted nor held with a message.
+    void expectCompletedInCups(int job) const {
+        const auto [state, message] = jobStateAt(cups.printerUri("remote"), job, cups.dir().path());
+        EXPECT_EQ(state, "completed") << "job " << job << ": " << message << "\n"
+                                      << cups.errorLog();
     }
 
     std::string printedThroughCups() {
@@ -1552,13 +1548,13 @@ TEST_F(DriverlessQueue, TextAndPdfFromAnotherCupsArriveAsTheirText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lpArguments.back());
-        const std::string job = lp(c.lpArguments);
+        const int job = lp(c.lpArguments);
         std::string received = printedThroughCups();
         std::string expected = textPrint(translated(c.text), 1);
         EXPECT_TRUE(received == expected) << received.size() << " bytes, expected "
                                           << expected.size() << "\n"
                                           << report(received) << cups.errorLog();
-        EXPECT_TRUE(completedInCups(job)) << job << "\n" << cups.errorLog();
+        expectCompletedInCups(job);
     }
 }
 
@@ -1582,8 +1578,8 @@ TEST_F(DriverlessQueue, TheSidesAskedOfAnotherCupsAreEmbossed) {
         SCOPED_TRACE(c.sides);
         std::vector<std::string> arguments = c.lpOptions;
         arguments.push_back(cups.dir() / "three-pages.txt");
-        const std::string job = lp(arguments);
-        ASSERT_NE(job, "");
+        const int job = lp(arguments);
+        ASSERT_GT(job, 0);
         const Reception reception = receive(printedThroughCups(), pauseCommand);
         EXPECT_EQ(reception.problems, 0) << reception.report;
         EXPECT_NE(reception.report.find(std::string("; ") + c.sides + "\n"), std::string::npos)
@@ -1591,17 +1587,17 @@ TEST_F(DriverlessQueue, TheSidesAskedOfAnotherCupsAreEmbossed) {
         EXPECT_NE(reception.report.find(std::string("copy 1: ") + c.sheets + ", "),
                   std::string::npos)
             << reception.report;
-        EXPECT_TRUE(completedInCups(job)) << job << "\n" << cups.errorLog();
+        expectCompletedInCups(job);
     }
 }
 
 TEST_F(DriverlessQueue, AJpegFromAnotherCupsArrivesAsItsText) {
     ASSERT_EQ(renderPictures(cups.dir(), textPages({shownText}), "page.jpg", pictureFormats[0].device), "");
-    const std::string job = lp({cups.dir() / "page.jpg"});
+    const int job = lp({cups.dir() / "page.jpg"});
     std::string received = printedThroughCups();
     const Parts text = translated(linesOf(shownText));
     expectCloseTo(received, textPrint(text, 1), text);
-    EXPECT_TRUE(completedInCups(job)) << job << "\n" << cups.errorLog();
+    expectCompletedInCups(job);
 }
 
 }  // namespace
