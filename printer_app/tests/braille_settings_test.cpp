@@ -208,10 +208,7 @@ TEST_F(BrailleSettings, BothSidesChosenInTheBrowserEmbossAJobOnWholeSheets) {
     ProcessResult o = browse(app, {"sides", app.url("http", localhost)});
     ASSERT_EQ(o.exitStatus, 0) << o.out << app.log();
 
-    // 60 short lines: two full pages of 25 and ten lines on a third.
-    std::string text;
-    for (int i = 1; i <= 60; ++i) text += "Line " + std::to_string(i) + ".\n";
-    app.dir().write("three-pages.txt", text);
+    app.dir().write("three-pages.txt", threePagesOfText());
     const int job = sendJob(app, app.dir() / "three-pages.txt", "text/plain", 1, "embosser", "alice");
     ASSERT_GT(job, 0);
     const std::vector<Pages> jobs = printed({{job, "embosser"}});

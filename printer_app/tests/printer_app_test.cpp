@@ -1561,10 +1561,7 @@ TEST_F(DriverlessQueue, TextAndPdfFromAnotherCupsArriveAsTheirText) {
 // The sides asked of the client's CUPS reach the embosser, which lays the pages out on them;
 // a job that asks for none has the printer's default, one side.
 TEST_F(DriverlessQueue, TheSidesAskedOfAnotherCupsAreEmbossed) {
-    // 60 short lines: two full pages of 25 and ten lines on a third.
-    std::string text;
-    for (int i = 1; i <= 60; ++i) text += "Line " + std::to_string(i) + ".\n";
-    cups.dir().write("three-pages.txt", text);
+    cups.dir().write("three-pages.txt", threePagesOfText());
     struct Case {
         std::vector<std::string> lpOptions;
         const char* sides;   // as the virtual embosser names the header's

@@ -31,6 +31,14 @@ inline std::string longText(int lines = 6000) {
     return text;
 }
 
+// A text of three pages at the usual 25 lines a page: 60 short lines, two full pages and ten
+// lines on a third.
+inline std::string threePagesOfText() {
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "Line " + std::to_string(i) + ".\n";
+    return text;
+}
+
 // Sends file with ipptool as user; the job's id, 0 when it was not taken.
 inline int sendJob(const PrinterAppServer& app, const std::string& file, const std::string& format,
                    int copies, const std::string& printer, const std::string& user) {
