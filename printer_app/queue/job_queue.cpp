@@ -125,6 +125,8 @@ QueueDecision JobQueue::decide(const QueueScan& scan) {
     pendingByLine.clear();
     for (const SeenJob& seen : scan.jobs) {
         Entry& entry = entryOf(seen.job);
+        // A job made after an earlier look was not seen then: it had not ended.
+        entry.endedAt.reset();
         if (!entry.saved && !seen.document.empty()) {
             entry.saved = true;
             entry.document = seen.document;
@@ -295,11 +297,14 @@ void JobQueue::run() {
             wake = false;
         }
         devices_.showProblems(system_);
-        QueueScan scan;
-        papplSystemIteratePrinters(system_, seePrinter, &scan);
         QueueDecision decision;
         {
+            // The look at the jobs is taken under holdsChanging too: a job that a job's end holds
+            // for a moment is then among the jobs seen, never taken for one that has gone and
+            // left held for good.
             RankedLock holds(holdsChanging);
+            QueueScan scan;
+            papplSystemIteratePrinters(system_, seePrinter, &scan);
             decision = decide(scan);
             for (pappl_job_t* job : decision.release) papplJobRelease(job, nullptr);
             // Before a pause is saved, so that a pause on disk is one a resume keeps in order.
