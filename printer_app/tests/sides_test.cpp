@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -139,7 +140,8 @@ protected:
 
     // The jobs as they reach the line, nothing out of place.
     std::vector<Embossed> printed(const std::vector<std::pair<int, std::string>>& jobs) {
-        const Reception reception = receive(receivedFrom(jobs), "");
+        received = receivedFrom(jobs);
+        const Reception reception = receive(received, "");
         EXPECT_EQ(reception.problems, 0) << reception.report;
         report = reception.report + reception.braille;
         return embossedJobs(reception);
@@ -179,7 +181,8 @@ protected:
 
     PrinterAppServer app;
     Pty line;
-    std::string report;  // what the virtual embosser made of the last jobs printed
+    std::string received;  // the bytes of the last jobs printed
+    std::string report;    // what the virtual embosser made of them
 };
 
 TEST_F(TwoSidedPrinting, ANewPrinterOffersOneSideAndBothTurnedOnTheLongEdgeAndPrintsOnOne) {
@@ -217,16 +220,25 @@ TEST_F(TwoSidedPrinting, EachJobIsEmbossedOnTheSidesItNames) {
         ASSERT_EQ(jobs.size(), 1u) << report;
         SCOPED_TRACE(report);
         expectEmbossed(jobs[0], c.expected);
+        // What the one-sided job sent is an embosser file laid out on one side.
+        if (c.sides == oneSided) app.dir().write("one-sided.tfm", received);
     }
 
-    const std::string brf = ",PAGE #A\r\n\f,PAGE #B\r\n\f,PAGE #C\r\n\f";
-    app.dir().write("plain.brf", brf);
-    const int job = sendJobOnSides(app, "plain.brf", "application/vnd.cups-brf", 1, "embosser",
-                                   "alice", bothSides);
-    ASSERT_GT(job, 0) << app.log();
-    const std::string received = receivedFrom({{job, "embosser"}});
-    EXPECT_TRUE(received == brf) << received.size() << " bytes, not the " << brf.size()
-                                 << " sent\n" << receive(received, "").report;
+    struct Raw {
+        const char* file;
+        const char* format;
+    };
+    app.dir().write("plain.brf", ",PAGE #A\r\n\f,PAGE #B\r\n\f,PAGE #C\r\n\f");
+    for (const Raw& r : {Raw{"plain.brf", "application/vnd.cups-brf"},
+                         Raw{"one-sided.tfm", "application/vnd.tactwrap.embosser"}}) {
+        SCOPED_TRACE(r.format);
+        const std::string sent = app.dir().read(r.file);
+        const int job = sendJobOnSides(app, r.file, r.format, 1, "embosser", "alice", bothSides);
+        ASSERT_GT(job, 0) << app.log();
+        const std::string arrived = receivedFrom({{job, "embosser"}});
+        EXPECT_TRUE(arrived == sent) << arrived.size() << " bytes, not the " << sent.size()
+                                     << " sent\n" << receive(arrived, "").report;
+    }
 }
 
 // The setting is the default of the jobs that name no sides, and what the printer announces;
