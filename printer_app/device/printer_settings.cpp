@@ -253,22 +253,29 @@ std::optional<std::string> PrinterSettings::save(pappl_printer_t* printer,
 
 void PrinterSettings::announceSides(pappl_printer_t* printer) {
     const BrailleInEffect braille = brailleInEffect(printer);
-    // Settings that cannot be read print nothing; the default stays what it was.
-    if (!braille.choice) return;
     pappl_pr_driver_data_t data;
     papplPrinterGetDriverData(printer, &data);
-    const pappl_sides_t sides = papplSides(braille.choice->sides);
-    if (data.sides_default == sides) return;
-    data.sides_default = sides;
-    papplPrinterSetDriverDefaults(printer, &data, 0, nullptr);
+    // Settings that cannot be read print nothing; the default stays what it was.
+    if (braille.choice && data.sides_default != papplSides(braille.choice->sides)) {
+        data.sides_default = papplSides(braille.choice->sides);
+        papplPrinterSetDriverDefaults(printer, &data, 0, nullptr);
+    }
+    rememberAnnounced(papplPrinterGetID(printer), sidesOf(data.sides_default));
 }
 
 void PrinterSettings::keepAnnouncedSides(pappl_printer_t* printer) {
     pappl_pr_driver_data_t data;
     papplPrinterGetDriverData(printer, &data);
     const Sides announced = sidesOf(data.sides_default);
+    const int id = papplPrinterGetID(printer);
     const BrailleInEffect braille = brailleInEffect(printer);
     if (braille.choice && braille.choice->sides == announced) return;
+    // The default announced here last, behind settings saved since or unreadable then, is no
+    // administrator's: the settings are announced again instead.
+    if (lastAnnounced(id) == announced) {
+        announceSides(printer);
+        return;
+    }
     SettingValues values = inEffect(printer);
     values["sides"] = sidesKeyword(announced);
     if (std::optional<std::string> failed = write(printer, values)) {
@@ -276,7 +283,21 @@ void PrinterSettings::keepAnnouncedSides(pappl_printer_t* printer) {
                         "Cannot keep sides-default=%s as the Sides setting: %s",
                         sidesKeyword(announced), failed->c_str());
         announceSides(printer);
+        return;
     }
+    rememberAnnounced(id, announced);
+}
+
+void PrinterSettings::rememberAnnounced(int printer, Sides sides) {
+    RankedLock lock(saving);
+    announced_[printer] = sides;
+}
+
+std::optional<Sides> PrinterSettings::lastAnnounced(int printer) {
+    RankedLock lock(saving);
+    auto found = announced_.find(printer);
+    if (found == announced_.end()) return std::nullopt;
+    return found->second;
 }
 
 std::optional<std::string> PrinterSettings::write(pappl_printer_t* printer,

@@ -4,7 +4,10 @@
 // becoming that setting, and both through a restart.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <set>
@@ -16,6 +19,7 @@
 #include "device/braille_paper.h"
 #include "device/embosser_device.h"
 #include "reception.h"
+#include "state/state_file.h"
 #include "support/app_clients.h"
 #include "support/hand_made_pdf.h"
 #include "support/ipp_answer.h"
@@ -23,6 +27,8 @@
 #include "support/printer_app_server.h"
 #include "support/pty.h"
 #include "support/web_client.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -341,6 +347,30 @@ TEST_F(TwoSidedPrinting, ASidesDefaultSetOverIppBecomesTheSidesSetting) {
 
     ASSERT_TRUE(app.restart()) << app.problem();
     EXPECT_EQ(sidesDefault(), bothSides);
+    EXPECT_NE(settingsPage(1).find(bothSidesSelected), std::string::npos) << settingsPage(1);
+}
+
+// Settings that cannot be read as the printer is made leave it announcing the driver's
+// default. Once they can be read, that default is no administrator's: the next save of
+// PAPPL's configuration (with a job's end, here) announces the Sides setting again rather than
+// saving the default over it.
+TEST_F(TwoSidedPrinting, ASidesSettingUnreadableAtTheStartIsAnnouncedOnceItCanBeRead) {
+    saveSides(1, bothSides);
+    const fs::path braille = app.dir() / "spool/printer-1-braille";
+    ASSERT_TRUE(fs::exists(braille)) << braille;
+    const fs::perms readable = fs::status(braille).permissions();
+    app.stop(SIGTERM);
+    fs::permissions(braille, fs::perms::none);
+    ASSERT_TRUE(app.start()) << app.problem();
+    fs::permissions(braille, readable);
+
+    const int job = sendJob(app, "three-pages.txt", "text/plain", 1, "embosser", "alice");
+    ASSERT_GT(job, 0) << app.log();
+    const std::vector<Embossed> jobs = printed(job);
+    ASSERT_EQ(jobs.size(), 1u) << report;
+    expectEmbossed(jobs[0], {"ds", {{4, 2}}, 3});
+    EXPECT_TRUE(waitUntil([&] { return sidesDefault() == bothSides; }, std::chrono::seconds(30)))
+        << app.dir().read("spool/printer-1-braille") << app.log();
     EXPECT_NE(settingsPage(1).find(bothSidesSelected), std::string::npos) << settingsPage(1);
 }
 
