@@ -12,6 +12,7 @@ enum class LockRank : int {
     applicationEnd,      // one end at a time
     save,                // one save of the state at a time
     settingsSave,        // one save of a printer's settings at a time
+    announcedSides,      // the sides-default each printer was last told
     queue,               // the queue's jobs, lines and order
     jobStops,            // the stop switches of the jobs that print
     systemThreads,       // the count of the application's threads

@@ -260,22 +260,29 @@ void PrinterSettings::announceSides(pappl_printer_t* printer) {
         data.sides_default = papplSides(braille.choice->sides);
         papplPrinterSetDriverDefaults(printer, &data, 0, nullptr);
     }
-    rememberAnnounced(papplPrinterGetID(printer), sidesOf(data.sides_default));
+    // Noted once told: a save callback meanwhile sees the former default as no change.
+    RankedLock lock(announcedGuard);
+    announced_[papplPrinterGetID(printer)] = data.sides_default;
 }
 
 void PrinterSettings::keepAnnouncedSides(pappl_printer_t* printer) {
     pappl_pr_driver_data_t data;
     papplPrinterGetDriverData(printer, &data);
-    const Sides announced = sidesOf(data.sides_default);
-    const int id = papplPrinterGetID(printer);
-    const BrailleInEffect braille = brailleInEffect(printer);
-    if (braille.choice && braille.choice->sides == announced) return;
-    // The default announced here last, behind settings saved since or unreadable then, is no
-    // administrator's: the settings are announced again instead.
-    if (lastAnnounced(id) == announced) {
+    bool toldHere = false;
+    {
+        RankedLock lock(announcedGuard);
+        auto told = announced_.find(papplPrinterGetID(printer));
+        if (told == announced_.end()) return;
+        toldHere = told->second == data.sides_default;
+        told->second = data.sides_default;
+    }
+    // No change over IPP; but what the printer was told may be behind its settings, which could
+    // not be read then (as it was made) and can now.
+    if (toldHere) {
         announceSides(printer);
         return;
     }
+    const Sides announced = sidesOf(data.sides_default);
     SettingValues values = inEffect(printer);
     values["sides"] = sidesKeyword(announced);
     if (std::optional<std::string> failed = write(printer, values)) {
@@ -283,21 +290,7 @@ void PrinterSettings::keepAnnouncedSides(pappl_printer_t* printer) {
                         "Cannot keep sides-default=%s as the Sides setting: %s",
                         sidesKeyword(announced), failed->c_str());
         announceSides(printer);
-        return;
     }
-    rememberAnnounced(id, announced);
-}
-
-void PrinterSettings::rememberAnnounced(int printer, Sides sides) {
-    RankedLock lock(saving);
-    announced_[printer] = sides;
-}
-
-std::optional<Sides> PrinterSettings::lastAnnounced(int printer) {
-    RankedLock lock(saving);
-    auto found = announced_.find(printer);
-    if (found == announced_.end()) return std::nullopt;
-    return found->second;
 }
 
 std::optional<std::string> PrinterSettings::write(pappl_printer_t* printer,

@@ -79,13 +79,12 @@ public:
     // is made, and after each save.
     void announceSides(pappl_printer_t* printer);
 
-    // A sides-default an administrator set over IPP (Set-Printer-Attributes) is saved as the
-    // Sides setting, so that jobs that name no sides follow it, now and after a restart; when
-    // it cannot be saved, the printer announces the setting's sides again. A default other
-    // than the setting that is still the one announced here last is no administrator's (the
-    // settings were saved since, or could not be read then): the setting is announced. Called
-    // when PAPPL saves its configuration, outside its locks (its event callback may hold the
-    // printer's).
+    // A sides-default an administrator set over IPP (Set-Printer-Attributes), one other than
+    // announceSides last told the printer, is saved as the Sides setting, so that jobs that
+    // name no sides follow it, now and after a restart; when it cannot be saved, the printer
+    // announces the setting's sides again, as it does when no administrator changed them (the
+    // settings may have become readable since it was told). Called when PAPPL saves its
+    // configuration, outside its locks (its event callback may hold the printer's).
     void keepAnnouncedSides(pappl_printer_t* printer);
 
     // The choice of values (a key left out, empty, or not a count the paper takes, takes its
@@ -101,15 +100,14 @@ private:
     std::string savedFile(pappl_printer_t* printer) const;
     std::string brailleFile(pappl_printer_t* printer) const;
     std::optional<SettingValues> readBraille(pappl_printer_t* printer) const;
-    void rememberAnnounced(int printer, Sides sides);
-    std::optional<Sides> lastAnnounced(int printer);
 
     BrailleTables& tables_;
     std::string folder_;
-    // Two saves at once would each read the file the other is replacing. Held for announced_
-    // too.
+    // Two saves at once would each read the file the other is replacing.
     RankedMutex saving{LockRank::settingsSave, "the save of a printer's settings"};
-    // The sides-default each printer, by id, was last given here.
-    std::map<int, Sides> announced_;
+    // By printer id, the sides-default announceSides last told it: a setting saved on the web
+    // page and not yet announced is no change made over IPP.
+    std::map<int, pappl_sides_t> announced_;
+    RankedMutex announcedGuard{LockRank::announcedSides, "the sides-default told the printers"};
 };
 

@@ -6,6 +6,6 @@
 
 #include <pappl/pappl.h>
 
-// The printer-creation callback: announces a printer added to the running server, and leads
-// its DNS-SD record's page to the embosser's page.
+// From the printer-creation callback: announces a printer added to the running server, and
+// leads its DNS-SD record's page to the embosser's page.
 void announceAddedPrinter(pappl_printer_t* printer, void* data);

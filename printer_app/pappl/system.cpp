@@ -88,7 +88,7 @@ http_status_t authorizeClient(pappl_client_t* client, const char*, gid_t, void* 
 }
 
 void keepAnnouncedSides(pappl_printer_t* printer, void* data) {
-    applicationOf(data).settings.keepAnnouncedSides(printer);
+    if (!papplPrinterIsDeleted(printer)) applicationOf(data).settings.keepAnnouncedSides(printer);
 }
 
 // PAPPL asks for a save, from its run loop, after each change of configuration: among them a

@@ -1,6 +1,7 @@
 // An embosser's Braille: a table chosen in the browser by its name and a page format, checked
-// against what liblouis's own lou_translate makes of the text; two printers of one embosser in
-// two grades; and the table a new embosser starts with on a server in another language.
+// against what liblouis's own lou_translate makes of the text; the sides of the paper chosen in
+// the browser; two printers of one embosser in two grades; and the table a new embosser starts
+// with on a server in another language.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -198,6 +199,22 @@ TEST_F(BrailleSettings, ASecondPrinterOfABusyLineWaitsItsTurnWithoutADeviceProbl
     const std::vector<Pages> jobs = printed({{first, "uncontracted"}, {second, "contracted"}});
     EXPECT_EQ(jobs.size(), 2u) << report;
     EXPECT_EQ(app.log().find("Unable to open device"), std::string::npos) << app.log();
+}
+
+// Both sides, chosen in the browser by the field's label, are the default of a job that names
+// no sides: its three pages are embossed on two whole sheets, the last page's back left empty.
+TEST_F(BrailleSettings, BothSidesChosenInTheBrowserEmbossAJobOnWholeSheets) {
+    ASSERT_TRUE(app.addPrinter("embosser", embosserDeviceUri(line.path()))) << app.log();
+    ProcessResult o = browse(app, {"sides", app.url("http", localhost)});
+    ASSERT_EQ(o.exitStatus, 0) << o.out << app.log();
+
+    app.dir().write("three-pages.txt", threePagesOfText());
+    const int job = sendJob(app, app.dir() / "three-pages.txt", "text/plain", 1, "embosser", "alice");
+    ASSERT_GT(job, 0);
+    const std::vector<Pages> jobs = printed({{job, "embosser"}});
+    ASSERT_EQ(jobs.size(), 1u) << report;
+    EXPECT_NE(report.find("; both sides of the paper (ds)\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("copy 1: 4 pages on 2 sheets, "), std::string::npos) << report;
 }
 
 class BrailleOfAGermanServer : public BrailleSettings {

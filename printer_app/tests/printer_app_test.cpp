@@ -1496,10 +1496,21 @@ protected:
             << cups.errorLog();
     }
 
-    void lp(std::vector<std::string> arguments) {
+    // Sends a job with lp; its id in the client's CUPS, 0 when lp did not take it.
+    int lp(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), {"-d", "remote"});
         ProcessResult o = cups.client("lp", arguments);
         EXPECT_EQ(o.exitStatus, 0) << o.err;
+        const std::string said = "request id is remote-";
+        const std::size_t at = o.out.find(said);
+        return at == std::string::npos ? 0 : std::atoi(o.out.c_str() + at + said.size());
+    }
+
+    // The client's CUPS says the job completed: neither aborted nor held with a message.
+    void expectCompletedInCups(int job) const {
+        const auto [state, message] = jobStateAt(cups.printerUri("remote"), job, cups.dir().path());
+        EXPECT_EQ(state, "completed") << "job " << job << ": " << message << "\n"
+                                      << cups.errorLog();
     }
 
     std::string printedThroughCups() {
@@ -1529,23 +1540,53 @@ TEST_F(DriverlessQueue, TextAndPdfFromAnotherCupsArriveAsTheirText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lpArguments.back());
-        lp(c.lpArguments);
+        const int job = lp(c.lpArguments);
         std::string received = printedThroughCups();
         std::string expected = textPrint(translated(c.text), 1);
         EXPECT_TRUE(received == expected) << received.size() << " bytes, expected "
                                           << expected.size() << "\n"
                                           << report(received) << cups.errorLog();
-        EXPECT_EQ(cups.client("lpstat", {"-W", "completed", "-o", "remote"}).exitStatus, 0);
+        expectCompletedInCups(job);
+    }
+}
+
+// The sides asked of the client's CUPS reach the embosser, which lays the pages out on them;
+// a job that asks for none has the printer's default, one side.
+TEST_F(DriverlessQueue, TheSidesAskedOfAnotherCupsAreEmbossed) {
+    cups.dir().write("three-pages.txt", threePagesOfText());
+    struct Case {
+        std::vector<std::string> lpOptions;
+        const char* sides;   // as the virtual embosser names the header's
+        const char* sheets;  // the copy's pages on sheets
+    };
+    const Case cases[] = {
+        {{"-o", "sides=two-sided-long-edge"}, "both sides of the paper (ds)", "4 pages on 2 sheets"},
+        {{}, "one side of the paper (recto)", "3 pages on 3 sheets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sides);
+        std::vector<std::string> arguments = c.lpOptions;
+        arguments.push_back(cups.dir() / "three-pages.txt");
+        const int job = lp(arguments);
+        ASSERT_GT(job, 0);
+        const Reception reception = receive(printedThroughCups(), pauseCommand);
+        EXPECT_EQ(reception.problems, 0) << reception.report;
+        EXPECT_NE(reception.report.find(std::string("; ") + c.sides + "\n"), std::string::npos)
+            << reception.report;
+        EXPECT_NE(reception.report.find(std::string("copy 1: ") + c.sheets + ", "),
+                  std::string::npos)
+            << reception.report;
+        expectCompletedInCups(job);
     }
 }
 
 TEST_F(DriverlessQueue, AJpegFromAnotherCupsArrivesAsItsText) {
     ASSERT_EQ(renderPictures(cups.dir(), textPages({shownText}), "page.jpg", pictureFormats[0].device), "");
-    lp({cups.dir() / "page.jpg"});
+    const int job = lp({cups.dir() / "page.jpg"});
     std::string received = printedThroughCups();
     const Parts text = translated(linesOf(shownText));
     expectCloseTo(received, textPrint(text, 1), text);
-    EXPECT_EQ(cups.client("lpstat", {"-W", "completed", "-o", "remote"}).exitStatus, 0);
+    expectCompletedInCups(job);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Both sides of the paper over IPP: what the printer offers, a job's sides reaching the
 // translator (and the virtual embosser: each two-sided copy ends on a whole sheet), the Sides
 // setting as the default of jobs that name none, a sides-default an administrator sets over IPP
-// becoming that setting, and both through a restart.
+// becoming that setting, both through a restart, and a setting unreadable at the start.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "device/braille_paper.h"
 #include "device/embosser_device.h"
 #include "reception.h"
 #include "state/state_file.h"
@@ -37,15 +36,6 @@ const std::string oneSided = "one-sided", bothSides = "two-sided-long-edge";
 // How the settings page shows the Sides setting both sides.
 const std::string bothSidesSelected =
     "<option value=\"two-sided-long-edge\" selected>Both sides of the paper</option>";
-
-// Numbered lines, each short enough for one line of Braille: three pages of the usual 25 lines
-// a page, the last of 10, or three full pages of 20.
-std::string threePages() {
-    static_assert(2 * defaultLinesPerPage + 10 == 3 * 20);
-    std::string text;
-    for (int k = 1; k <= 3 * 20; ++k) text += "Line " + std::to_string(k) + " of the letter.\n";
-    return text;
-}
 
 // One job as the virtual embosser reports it.
 struct Embossed {
@@ -123,7 +113,7 @@ protected:
         ASSERT_TRUE(app.running()) << app.problem();
         ASSERT_TRUE(openToTheApplication(line.path()));
         ASSERT_TRUE(app.addPrinter("embosser", embosserDeviceUri(line.path()))) << app.log();
-        app.dir().write("three-pages.txt", threePages());
+        app.dir().write("three-pages.txt", threePagesOfText());
         app.dir().write("letter.txt", "Dear reader,\nThe cat sat on 12 mats.\n");
     }
 
@@ -321,6 +311,7 @@ TEST_F(TwoSidedPrinting, HeldJobsAndTheSidesSettingOutliveARestart) {
 // configuration, beside the other settings: the settings page shows it, jobs that name no
 // sides follow it, and it outlives a restart.
 TEST_F(TwoSidedPrinting, ASidesDefaultSetOverIppBecomesTheSidesSetting) {
+    // Its 60 lines make three full pages of 20 as well.
     HttpAnswer saved = postForm(app, localhost, "/settings", {{"id", "1"}, {"linesperpage", "20"}});
     ASSERT_EQ(saved.status, 200) << saved.body;
     const std::string set = ipp("set-sides-default.test", {{"sides", bothSides},

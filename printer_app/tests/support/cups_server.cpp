@@ -1,5 +1,6 @@
 #include "cups_server.h"
 
+#include <cups/http.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -49,7 +50,7 @@ bool CupsServer::start() {
                                           "PageLog " + (dir_ / "log/page_log") + "\n" +
                                           "User lp\nGroup lp\nSystemGroup root\n");
     // No network listener; anyone on the socket may do anything.
-    dir_.write("etc/cupsd.conf", "Listen " + (dir_ / "cups.sock") + "\n" +
+    dir_.write("etc/cupsd.conf", "Listen " + socket() + "\n" +
                                      "LogLevel debug\nBrowsing No\nWebInterface No\n"
                                      "<Location />\n  Order allow,deny\n  Allow all\n"
                                      "</Location>\n"
@@ -75,7 +76,17 @@ ProcessResult CupsServer::client(const std::string& program,
     // lpadmin lives in sbin, the others in bin.
     std::string path = fs::exists("/usr/bin/" + program) ? "/usr/bin/" + program
                                                          : "/usr/sbin/" + program;
-    return run(path, arguments, dir_.path(), {{"CUPS_SERVER", dir_ / "cups.sock"}});
+    return run(path, arguments, dir_.path(), {{"CUPS_SERVER", socket()}});
+}
+
+std::string CupsServer::printerUri(const std::string& name) const {
+    // libcups takes a host that is a path, percent-encoded, for a Unix socket.
+    char uri[1024];
+    if (httpAssembleURI(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, socket().c_str(), 0,
+                        ("/printers/" + name).c_str()) < HTTP_URI_STATUS_OK) {
+        return "";
+    }
+    return uri;
 }
 
 std::string CupsServer::errorLog() const {

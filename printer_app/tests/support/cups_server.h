@@ -26,11 +26,15 @@ public:
     ProcessResult client(const std::string& program,
                          const std::vector<std::string>& arguments) const;
 
+    // The IPP URI of the queue called name, reached over the scheduler's socket, for ipptool.
+    std::string printerUri(const std::string& name) const;
+
     const TempDir& dir() const { return dir_; }  // readable by the filters' user
     std::string errorLog() const;
 
 private:
     bool start();
+    std::string socket() const { return dir_ / "cups.sock"; }
 
     TempDir dir_;
     std::unique_ptr<StartedProcess> daemon_;

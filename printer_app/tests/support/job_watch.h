@@ -32,6 +32,14 @@ inline std::string longText(int lines = 6000) {
     return text;
 }
 
+// A text of three pages at the usual 25 lines a page: 60 short lines, two full pages and ten
+// lines on a third.
+inline std::string threePagesOfText() {
+    std::string text;
+    for (int i = 1; i <= 60; ++i) text += "Line " + std::to_string(i) + ".\n";
+    return text;
+}
+
 // Sends file with ipptool as user, by the request file test with the values given as -d
 // name=value besides; the job's id, 0 when it was not taken.
 inline int sendJobBy(const std::string& test, const PrinterAppServer& app, const std::string& file,
@@ -78,13 +86,19 @@ inline bool finished(const std::string& jobState) {
     return jobState == "completed" || jobState == "canceled" || jobState == "aborted";
 }
 
+// The state and message of job on the printer at printerUri, as ipptool run in dir shows them.
+inline std::pair<std::string, std::string> jobStateAt(const std::string& printerUri, int job,
+                                                      const std::string& dir) {
+    ProcessResult o = ipptool({"-t", "-d", "job=" + std::to_string(job), printerUri,
+                               ippTests + "/job-state.test"},
+                              dir);
+    return {shown(o.out, "job-state").value_or(""), shown(o.out, "job-state-message").value_or("")};
+}
+
 // The job's state and message, as ipptool shows them.
 inline std::pair<std::string, std::string> jobState(const PrinterAppServer& app, int job,
                                                     const std::string& printer) {
-    ProcessResult o = ipptool({"-t", "-d", "job=" + std::to_string(job), app.printerUri(printer),
-                               ippTests + "/job-state.test"},
-                              app.dir().path());
-    return {shown(o.out, "job-state").value_or(""), shown(o.out, "job-state-message").value_or("")};
+    return jobStateAt(app.printerUri(printer), job, app.dir().path());
 }
 
 // The printer's state, its message and its reasons, as ipptool shows them.

@@ -22,6 +22,10 @@
 //   node pages.mjs braille <base URL>         bad cells and lines named beside their fields and
 //                                             nothing saved; then "German, uncontracted" chosen
 //                                             by its label, 32 cells and 20 lines saved and shown
+//   node pages.mjs sides <base URL>          a new embosser offers one side of the paper or
+//                                             both, found by the label Sides, with one side
+//                                             chosen; both sides saved stay chosen after a
+//                                             reload and are shown on the embosser's page
 //   node pages.mjs remote <remote base URL> <base URL>
 //                                             a change from another computer: refused, and the
 //                                             settings are as they were
@@ -386,6 +390,48 @@ async function braille(page) {
   console.log(`shown: ${shown.replace(/\s+/g, ' ')}`);
 }
 
+// The words of the options a select offers, and of the one chosen.
+async function optionsOf(select) {
+  return { offered: await select.locator('option').allInnerTexts(),
+           chosen: await select.locator('option:checked').innerText() };
+}
+
+async function sides(page) {
+  const oneSide = 'One side of the paper';
+  const bothSides = 'Both sides of the paper';
+  await openPrinter(page, 'embosser');
+  const before = await page.locator('main').innerText();
+  check(new RegExp(`Sides\\s+${oneSide}`).test(before),
+        `a new embosser's page shows one side beside Sides: ${before.replace(/\s+/g, ' ')}`);
+  await page.getByRole('link', { name: 'Change the settings of embosser' }).click();
+  await page.getByRole('heading', { level: 1, name: 'Settings of embosser' }).waitFor();
+  const settingsPage = page.url();
+  const field = page.getByLabel('Sides', { exact: true });
+  if (await field.count() !== 1) {
+    check(false, 'the settings have one field labelled Sides');
+    return;
+  }
+  const fresh = await optionsOf(field);
+  check(JSON.stringify(fresh.offered) === JSON.stringify([oneSide, bothSides]),
+        `Sides offers one side and both sides of the paper: ${JSON.stringify(fresh.offered)}`);
+  check(fresh.chosen === oneSide, `a new embosser prints on one side: ${fresh.chosen}`);
+  await field.selectOption({ label: bothSides });
+  await page.getByRole('button', { name: 'Save settings' }).click();
+  await page.getByRole('status').filter({ hasText: 'Settings saved' }).waitFor()
+    .then(() => check(true, 'both sides are saved'),
+          async () => check(false, 'both sides are saved; the page says: ' +
+                                   `${await page.locator('main').innerText()}`));
+  // The page the form answered with shows what was posted; the settings are loaded again, as
+  // the server keeps them.
+  await visit(page, settingsPage);
+  const reloaded = await optionsOf(field);
+  check(reloaded.chosen === bothSides, `after a reload, Sides still says: ${reloaded.chosen}`);
+  await openPrinter(page, 'embosser');
+  const shown = await page.locator('main').innerText();
+  check(new RegExp(`Sides\\s+${bothSides}`).test(shown),
+        `the embosser's page shows both sides beside Sides: ${shown.replace(/\s+/g, ' ')}`);
+}
+
 async function remote(page) {
   const remoteBase = base;
   const localBase = extra;
@@ -616,11 +662,11 @@ async function screenshot(page) {
 }
 
 const modes = {
-  accessibility, status, settings, braille, remote, login, 'password-ends-sessions': passwordEndsSessions,
+  accessibility, status, settings, braille, sides, remote, login, 'password-ends-sessions': passwordEndsSessions,
   throttle, screenshot, 'pause-words': pauseWords,
 };
 if (!modes[mode] || !base) {
-  console.error('usage: node pages.mjs accessibility|status|settings|braille|remote|login|' +
+  console.error('usage: node pages.mjs accessibility|status|settings|braille|sides|remote|login|' +
                 'password-ends-sessions|throttle|screenshot|pause-words URL [...]');
   process.exit(100);
 }
