@@ -268,11 +268,19 @@ void PrinterSettings::announceSides(pappl_printer_t* printer) {
 void PrinterSettings::keepAnnouncedSides(pappl_printer_t* printer) {
     pappl_pr_driver_data_t data;
     papplPrinterGetDriverData(printer, &data);
+    bool toldHere = false;
     {
         RankedLock lock(announcedGuard);
         auto told = announced_.find(papplPrinterGetID(printer));
-        if (told == announced_.end() || told->second == data.sides_default) return;
+        if (told == announced_.end()) return;
+        toldHere = told->second == data.sides_default;
         told->second = data.sides_default;
+    }
+    // No change over IPP; but what the printer was told may be behind its settings, which could
+    // not be read then (as it was made) and can now.
+    if (toldHere) {
+        announceSides(printer);
+        return;
     }
     const Sides announced = sidesOf(data.sides_default);
     SettingValues values = inEffect(printer);

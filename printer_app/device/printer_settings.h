@@ -82,8 +82,9 @@ public:
     // A sides-default an administrator set over IPP (Set-Printer-Attributes), one other than
     // announceSides last told the printer, is saved as the Sides setting, so that jobs that
     // name no sides follow it, now and after a restart; when it cannot be saved, the printer
-    // announces the setting's sides again. Called when PAPPL saves its configuration, outside
-    // its locks (its event callback may hold the printer's).
+    // announces the setting's sides again, as it does when no administrator changed them (the
+    // settings may have become readable since it was told). Called when PAPPL saves its
+    // configuration, outside its locks (its event callback may hold the printer's).
     void keepAnnouncedSides(pappl_printer_t* printer);
 
     // The choice of values (a key left out, empty, or not a count the paper takes, takes its

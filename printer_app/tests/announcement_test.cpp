@@ -109,6 +109,8 @@ TEST(Announcement, APrinterAddedToTheRunningServerIsAnnouncedWithTheFormatsItPri
     EXPECT_EQ(setOf(txt["pdl"]), chosen) << *announced;
     // AirPrint clients list a printer that takes Apple raster at its resolution.
     EXPECT_NE(txt["URF"].find("RS300"), std::string::npos) << *announced;
+    // Clients offer both sides of the paper on a printer whose record says it prints on both.
+    EXPECT_EQ(txt["Duplex"], "T") << *announced;
     // The record's page of the printer leads to the embosser's page.
     const std::string adminUrl = txt["adminurl"];
     const std::string adminPath = adminUrl.substr(adminUrl.find('/', adminUrl.find("://") + 3));

@@ -61,14 +61,6 @@ constexpr std::size_t headerLength = embosser_file::headerBeforeReset + 5;  // f
 
 const std::string letter = "Dear reader,\n\nThe cat and the dog sat on 12 mats.\nThat is all.\n";
 
-// A one-page PDF that shows lines of text in Courier.
-std::string pdfShowing(const std::vector<std::string>& lines) {
-    std::string content = "BT /F1 12 Tf 72 720 Td 14 TL\n";
-    for (const std::string& line : lines) content += "(" + line + ") Tj T*\n";
-    content += "ET\n";
-    return handMadePdf(content, {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"});
-}
-
 // A translated file cut where tactwrap cuts it.
 struct Parts {
     std::string header, body, trailer;

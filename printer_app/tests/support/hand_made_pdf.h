@@ -42,6 +42,14 @@ inline std::string handMadePdf(const std::string& content,
     return pdfOfObjects(objects);
 }
 
+// A one-page PDF that shows lines of text in Courier.
+inline std::string pdfShowing(const std::vector<std::string>& lines) {
+    std::string content = "BT /F1 12 Tf 72 720 Td 14 TL\n";
+    for (const std::string& line : lines) content += "(" + line + ") Tj T*\n";
+    content += "ET\n";
+    return handMadePdf(content, {"<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>"});
+}
+
 // A page of glyph numbers in a TrueType font, as texttopdf draws text (a Type0 font, codes
 // Identity-H), with no ToUnicode table. fontFile goes into its font descriptor, e.g.
 // " /FontFile2 8 0 R", object 8 being a stream of fontProgram, by default no font at all.

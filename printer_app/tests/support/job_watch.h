@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "support/ipp_answer.h"
 #include "support/printer_app_server.h"
@@ -39,17 +40,36 @@ inline std::string threePagesOfText() {
     return text;
 }
 
-// Sends file with ipptool as user; the job's id, 0 when it was not taken.
-inline int sendJob(const PrinterAppServer& app, const std::string& file, const std::string& format,
-                   int copies, const std::string& printer, const std::string& user) {
-    ProcessResult o = ipptool({"-t", "-d", "user=" + user, "-d", "format=" + format, "-d",
-                               "copies=" + std::to_string(copies), "-f", file,
-                               app.printerUri(printer),
-                               ippTests + "/print-job.test"},
-                              app.dir().path());
+// Sends file with ipptool as user, by the request file test with the values given as -d
+// name=value besides; the job's id, 0 when it was not taken.
+inline int sendJobBy(const std::string& test, const PrinterAppServer& app, const std::string& file,
+                     const std::string& format, int copies, const std::string& printer,
+                     const std::string& user, const IppValues& values = {}) {
+    std::vector<std::string> arguments = {"-t", "-d", "user=" + user, "-d", "format=" + format,
+                                          "-d", "copies=" + std::to_string(copies)};
+    for (const auto& [name, value] : values) {
+        arguments.insert(arguments.end(), {"-d", name + "=" + value});
+    }
+    arguments.insert(arguments.end(), {"-f", file, app.printerUri(printer), ippTests + "/" + test});
+    ProcessResult o = ipptool(arguments, app.dir().path());
     EXPECT_EQ(o.exitStatus, 0) << o.out << o.err;
     std::optional<std::string> id = shown(o.out, "job-id");
     return id ? std::stoi(*id) : 0;
+}
+
+// Sends file with ipptool as user; the job's id, 0 when it was not taken.
+inline int sendJob(const PrinterAppServer& app, const std::string& file, const std::string& format,
+                   int copies, const std::string& printer, const std::string& user) {
+    return sendJobBy("print-job.test", app, file, format, copies, printer, user);
+}
+
+// Sends file as sendJob does, on sides (one-sided, two-sided-long-edge); held by its sender
+// until it is released when held.
+inline int sendJobOnSides(const PrinterAppServer& app, const std::string& file,
+                          const std::string& format, int copies, const std::string& printer,
+                          const std::string& user, const std::string& sides, bool held = false) {
+    return sendJobBy("print-job-sides.test", app, file, format, copies, printer, user,
+                     {{"sides", sides}, {"hold", held ? "indefinite" : "no-hold"}});
 }
 
 // Waits until check() holds; false when it does not in time.
