@@ -397,7 +397,7 @@ int JobQueue::jobCopies(pappl_job_t* job) {
 }
 
 std::optional<Sides> JobQueue::jobSides(pappl_job_t* job) {
-    // PAPPL takes no job whose sides the printer does not offer.
+    // Sides the printer does not offer (PAPPL ignores them, and says so) are none.
     if (ipp_attribute_t* sides = papplJobGetAttribute(job, "sides")) {
         const char* keyword = ippGetString(sides, 0, nullptr);
         return sidesOfKeyword(keyword ? keyword : "");
