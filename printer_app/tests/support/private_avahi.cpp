@@ -17,6 +17,7 @@ const std::string dbusDaemon = "/usr/bin/dbus-daemon";
 const std::string avahiDaemon = "/usr/sbin/avahi-daemon";
 const std::string avahiBrowse = "/usr/bin/avahi-browse";
 const std::string unshareProgram = "/usr/bin/unshare";
+const std::string ipProgram = "/usr/sbin/ip";
 constexpr auto startTimeout = std::chrono::seconds(20);
 
 // Any user may connect, own names and send to anyone: the application, running as nobody,
@@ -72,15 +73,17 @@ void stop(std::unique_ptr<StartedProcess>& process) {
 }  // namespace
 
 PrivateAvahi::PrivateAvahi() {
-    for (const std::string& program : {dbusDaemon, avahiDaemon, avahiBrowse, unshareProgram}) {
+    for (const std::string& program :
+         {dbusDaemon, avahiDaemon, avahiBrowse, unshareProgram, ipProgram}) {
         if (access(program.c_str(), X_OK) != 0) {
-            problem_ =
-                program + " is not installed (Debian: dbus-daemon, avahi-daemon, avahi-utils)";
+            problem_ = program +
+                       " is not installed (Debian: dbus-daemon, avahi-daemon, avahi-utils, "
+                       "iproute2)";
             return;
         }
     }
     if (geteuid() != 0) {
-        problem_ = "avahi-daemon is run here in a mount namespace of its own, which needs root";
+        problem_ = "avahi-daemon is run here in namespaces of its own, which need root";
         return;
     }
     // The bus's socket is reached by the application's unprivileged user too.
@@ -93,13 +96,16 @@ PrivateAvahi::PrivateAvahi() {
         toolRequest(dbusDaemon, {"--config-file=" + (dir_ / "bus.conf"), "--nofork"}, dir_.path());
     bus_ = std::make_unique<StartedProcess>(bus);
     // The folder stands in for /run in the daemon's own mount namespace only: its pid file and
-    // socket go there, and another avahi-daemon on this machine is left alone.
+    // socket go there, and another avahi-daemon on this machine is left alone. Its network
+    // namespace is its own too, with a loopback of its own: the private daemons of tests that
+    // run at once (one in each leg of the test command) would otherwise see each other's
+    // printers, all named alike, and rename theirs. Clients reach it through the bus alone.
     ProcessRequest daemon =
         toolRequest(unshareProgram,
-                    {"--mount", "--propagation", "private", "--", "/bin/sh", "-c",
-                     "mount --bind \"$1\" /run && exec \"$2\" -f \"$3\" --no-chroot --no-drop-root "
-                     "--no-rlimits",
-                     "sh", dir_ / "run", avahiDaemon, dir_ / "avahi-daemon.conf"},
+                    {"--mount", "--net", "--propagation", "private", "--", "/bin/sh", "-c",
+                     "mount --bind \"$1\" /run && \"$4\" link set lo up multicast on && "
+                     "exec \"$2\" -f \"$3\" --no-chroot --no-drop-root --no-rlimits",
+                     "sh", dir_ / "run", avahiDaemon, dir_ / "avahi-daemon.conf", ipProgram},
                     dir_.path(), {{"DBUS_SYSTEM_BUS_ADDRESS", busAddress()}});
     daemon.mergeErrorIntoOutput = true;
     daemon_ = std::make_unique<StartedProcess>(daemon);

@@ -2,7 +2,8 @@
 // configuration and socket in a scratch folder (programs reach it through
 // DBUS_SYSTEM_BUS_ADDRESS), the daemon on the loopback interface only, with its own
 // configuration, and its pid file and socket in the scratch folder, which a private mount
-// namespace puts in place of /run for it alone. It needs root, for that namespace.
+// namespace puts in place of /run for it alone; in a network namespace of its own, so that it
+// sees no other test's daemon. It needs root, for those namespaces.
 #pragma once
 
 #include <memory>
