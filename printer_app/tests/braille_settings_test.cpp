@@ -99,15 +99,7 @@ protected:
 
     // The Braille of the jobs that reach the line until every one sent has ended.
     std::vector<Pages> printed(const std::vector<std::pair<int, std::string>>& jobs) {
-        const std::string received = receivedUntilDone(line, app, [&] {
-            for (const auto& [job, printer] : jobs) {
-                if (!finished(jobState(app, job, printer).first)) return true;
-            }
-            return false;
-        });
-        for (const auto& [job, printer] : jobs) {
-            EXPECT_EQ(jobState(app, job, printer).first, "completed") << app.log();
-        }
+        const std::string received = receivedUntilCompleted(line, app, jobs);
         const Reception reception = receive(received, "");
         EXPECT_EQ(reception.problems, 0) << reception.report;
         report = reception.report + reception.braille;

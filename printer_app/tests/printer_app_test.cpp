@@ -78,6 +78,13 @@ std::string report(const std::string& received) {
     return receive(received, pauseCommand).report;
 }
 
+// Whether a saved state has the printer "embosser" paused by an administrator.
+bool embosserPaused(const SavedState& state) {
+    return std::any_of(state.printers.begin(), state.printers.end(), [](const SavedPrinter& p) {
+        return p.name == "embosser" && p.paused;
+    });
+}
+
 class PrinterApp : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -102,6 +109,18 @@ protected:
     std::pair<std::string, std::string> jobState(int job,
                                                  const std::string& printer = "embosser") const {
         return ::jobState(app, job, printer);
+    }
+
+    // Waits until the state on disk, read whole, holds check; false when it does not in time.
+    bool savedStateHolds(const std::function<bool(const SavedState&)>& check) const {
+        return waitUntil(
+            [&] {
+                std::string why;
+                std::optional<SavedState> state =
+                    parseState(app.dir().read(app.stateFile()), &why);
+                return state && check(*state);
+            },
+            jobTimeout);
     }
 
     void cancel(int job, const std::string& printer = "embosser") const {
@@ -961,19 +980,11 @@ TEST_F(PrinterApp, AfterAKillThePrintingJobEndsWhereItWasAndTheWaitingOnesPrintI
     EXPECT_EQ(jobState(waitingSecond).first, "pending");
     // A job is saved a moment after its client's answer, once the queue has seen its document:
     // the kill comes after that.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            std::string why;
-            std::optional<SavedState> state =
-                parseState(app.dir().read(app.stateFile()), &why);
-            return state && std::count_if(state->jobs.begin(), state->jobs.end(),
-                                          [&](const SavedJob& job) {
-                                              return job.id == waitingFirst ||
-                                                     job.id == waitingSecond;
-                                          }) == 2;
-        },
-        jobTimeout))
-        << app.log();
+    ASSERT_TRUE(savedStateHolds([&](const SavedState& state) {
+        return std::count_if(state.jobs.begin(), state.jobs.end(), [&](const SavedJob& job) {
+                   return job.id == waitingFirst || job.id == waitingSecond;
+               }) == 2;
+    })) << app.log();
 
     app.stop(SIGKILL);
     endJobProcesses(app.jobsFolder());
@@ -1017,21 +1028,6 @@ TEST_F(PrinterApp, APausedPrinterStaysPausedThroughARestartAndPrintsItsJobOnceRe
     ASSERT_TRUE(openToTheApplication(otherLine.path()));
     ASSERT_TRUE(app.addPrinter("other", uriFor(otherLine.path()))) << app.log();
     const std::string expected = textPrint(translated(letter), 1);
-    auto saved = [&](const std::function<bool(const SavedState&)>& check) {
-        return waitUntil(
-            [&] {
-                std::string why;
-                std::optional<SavedState> state =
-                    parseState(app.dir().read(app.stateFile()), &why);
-                return state && check(*state);
-            },
-            jobTimeout);
-    };
-    auto embosserPaused = [](const SavedState& state) {
-        return std::any_of(state.printers.begin(), state.printers.end(), [](const SavedPrinter& p) {
-            return p.name == "embosser" && p.paused;
-        });
-    };
     const struct {
         const char* how;
         int signal;
@@ -1042,12 +1038,12 @@ TEST_F(PrinterApp, APausedPrinterStaysPausedThroughARestartAndPrintsItsJobOnceRe
         // A kill leaves the state last saved: the pause is saved as soon as it is made, the job
         // as soon as it is accepted.
         if (end.signal == SIGKILL) {
-            ASSERT_TRUE(saved(embosserPaused)) << app.log();
+            ASSERT_TRUE(savedStateHolds(embosserPaused)) << app.log();
         }
         const int job = send("letter.txt", "text/plain");
         ASSERT_GT(job, 0);
         if (end.signal == SIGKILL) {
-            ASSERT_TRUE(saved([&](const SavedState& state) {
+            ASSERT_TRUE(savedStateHolds([&](const SavedState& state) {
                 return std::any_of(state.jobs.begin(), state.jobs.end(),
                                    [&](const SavedJob& j) { return j.id == job; });
             }));
@@ -1073,7 +1069,7 @@ TEST_F(PrinterApp, APausedPrinterStaysPausedThroughARestartAndPrintsItsJobOnceRe
         const std::string received = printed({job});
         EXPECT_TRUE(received == expected) << report(received) << app.log();
         EXPECT_EQ(jobState(job).first, "completed");
-        EXPECT_TRUE(saved([&](const SavedState& kept) { return !embosserPaused(kept); }));
+        EXPECT_TRUE(savedStateHolds([&](const SavedState& kept) { return !embosserPaused(kept); }));
     }
 }
 
@@ -1095,18 +1091,7 @@ TEST_F(PrinterApp, JobsWaitingOnAPausedPrinterPrintInTheOrderSentOnceResumed) {
         SCOPED_TRACE(resumed.how);
         changePrinter("Pause-Printer");
         // The queue has seen the pause once it is saved.
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                std::string why;
-                std::optional<SavedState> state =
-                    parseState(app.dir().read(app.stateFile()), &why);
-                return state && std::any_of(state->printers.begin(), state->printers.end(),
-                                            [](const SavedPrinter& p) {
-                                                return p.name == "embosser" && p.paused;
-                                            });
-            },
-            jobTimeout))
-            << app.log();
+        ASSERT_TRUE(savedStateHolds(embosserPaused)) << app.log();
         std::vector<SentJob> jobs;
         std::string expected;
         for (const char* word : {"first", "second", "third"}) {

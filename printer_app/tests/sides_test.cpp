@@ -119,24 +119,9 @@ protected:
 
     void TearDown() override { app.command({"cancel", "-a"}); }
 
-    // What reaches the line until every one of jobs (id, printer) has ended, each of them
-    // completed.
-    std::string receivedFrom(const std::vector<std::pair<int, std::string>>& jobs) {
-        const std::string bytes = receivedUntilDone(line, app, [&] {
-            for (const auto& [job, printer] : jobs) {
-                if (!finished(jobState(app, job, printer).first)) return true;
-            }
-            return false;
-        });
-        for (const auto& [job, printer] : jobs) {
-            EXPECT_EQ(jobState(app, job, printer).first, "completed") << app.log();
-        }
-        return bytes;
-    }
-
     // The jobs as they reach the line, nothing out of place.
     std::vector<Embossed> printed(const std::vector<std::pair<int, std::string>>& jobs) {
-        received = receivedFrom(jobs);
+        received = receivedUntilCompleted(line, app, jobs);
         const Reception reception = receive(received, "");
         EXPECT_EQ(reception.problems, 0) << reception.report;
         report = reception.report + reception.braille;
@@ -231,7 +216,7 @@ TEST_F(TwoSidedPrinting, EachJobIsEmbossedOnTheSidesItNames) {
         const std::string sent = app.dir().read(r.file);
         const int job = sendJobOnSides(app, r.file, r.format, 1, "embosser", "alice", bothSides);
         ASSERT_GT(job, 0) << app.log();
-        const std::string arrived = receivedFrom({{job, "embosser"}});
+        const std::string arrived = receivedUntilCompleted(line, app, {{job, "embosser"}});
         EXPECT_TRUE(arrived == sent) << arrived.size() << " bytes, not the " << sent.size()
                                      << " sent\n" << receive(arrived, "").report;
     }

@@ -160,3 +160,19 @@ inline std::string receivedUntilDone(const Pty& line, const PrinterAppServer& ap
     }
     return received;
 }
+
+// What arrives on line until each of jobs (its id and printer) has ended; each is expected to
+// have completed.
+inline std::string receivedUntilCompleted(const Pty& line, const PrinterAppServer& app,
+                                          const std::vector<std::pair<int, std::string>>& jobs) {
+    const std::string received = receivedUntilDone(line, app, [&] {
+        for (const auto& [job, printer] : jobs) {
+            if (!finished(jobState(app, job, printer).first)) return true;
+        }
+        return false;
+    });
+    for (const auto& [job, printer] : jobs) {
+        EXPECT_EQ(jobState(app, job, printer).first, "completed") << app.log();
+    }
+    return received;
+}
