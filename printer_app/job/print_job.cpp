@@ -145,7 +145,8 @@ bool printOnItsLine(Application& application, pappl_job_t* job, pappl_device_t* 
     if (!target) return fails("The printer's device " + deviceUri + " is not an embosser's");
     JobFolder folder;
     if (!folder.made()) return fails("Cannot make a folder for the job");
-    ProgressRecord progress(job, application.queue.jobCopies(job), folder.path());
+    const int copies = application.queue.jobCopies(job);
+    ProgressRecord progress(job, copies, folder.path());
     // Settings saved on the web take the place of the device URI's config= file.
     DeviceUri inEffect = *target;
     inEffect.settingsFile = application.settings.fileInEffect(papplJobGetPrinter(job),
@@ -161,7 +162,6 @@ bool printOnItsLine(Application& application, pappl_job_t* job, pappl_device_t* 
         writeDocument(job, kind, folder, stop.stopSwitch(), pictures, braille.choice->table);
     if (document.failure) return fails(*document.failure);
 
-    const int copies = application.queue.jobCopies(job);
     // A job that names its sides has them; one that does not, the printer's setting.
     BrailleChoice choice = *braille.choice;
     if (std::optional<Sides> sides = application.queue.jobSides(job)) choice.sides = *sides;
